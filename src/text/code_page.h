@@ -1,0 +1,31 @@
+// The platform's code-page conversions, shaped like the two-call pattern that the
+// conversion routines use: with no destination (capacity 0) an operation answers the
+// size it needs, with a destination of that size it converts.
+#pragma once
+
+#include <cstddef>
+
+namespace zefra {
+
+class CodePage {
+public:
+    virtual ~CodePage() = default;
+
+    // UTF-8 bytes to UTF-16 units. Malformed sequences become U+FFFD; never fails.
+    // Returns the number of units that the whole input converts to (capacity 0), or
+    // the number written (at most `capacity`). 0 for an empty input.
+    virtual std::size_t Utf8ToUtf16(const unsigned char* source, std::size_t count,
+                                    char16_t* destination, std::size_t capacity) = 0;
+
+    // UTF-16 units to code page 936 with the composite check: a base character
+    // followed by a combining mark becomes the precomposed character where one
+    // exists; a character that 936 lacks becomes "?". Returns the byte count needed
+    // (capacity 0) or written. 0 for no units.
+    virtual std::size_t Utf16ToGbk(const char16_t* source, std::size_t count, char* destination,
+                                   std::size_t capacity) = 0;
+};
+
+// The code page of the platform backend linked into the program.
+CodePage& SystemCodePage();
+
+} // namespace zefra

@@ -1,0 +1,65 @@
+#include "text/utf8_gbk.h"
+
+#include "text/percent.h"
+
+namespace zefra {
+
+Text PercentDecodeUtf8(const Text& text) {
+    return Utf8ToGbk(BytesFromText(PercentDecode(text)));
+}
+
+Text Utf8ToGbk(const Bytes& bytes) {
+    return Utf8ToGbk(bytes, SystemCodePage());
+}
+
+Bytes Utf8ToWide(const Bytes& bytes) {
+    return Utf8ToWide(bytes, SystemCodePage());
+}
+
+Text WideToGbk(const Bytes& bytes) {
+    return WideToGbk(bytes, SystemCodePage());
+}
+
+Text Utf8ToGbk(const Bytes& bytes, CodePage& codePage) {
+    return WideToGbk(Utf8ToWide(bytes, codePage), codePage);
+}
+
+Bytes Utf8ToWide(const Bytes& bytes, CodePage& codePage) {
+    if (bytes.empty()) {
+        return {};
+    }
+    const std::size_t units = codePage.Utf8ToUtf16(bytes.data(), bytes.size(), nullptr, 0);
+    if (units == 0) {
+        return {};
+    }
+    std::u16string wide(units, u'\0');
+    const std::size_t written =
+        codePage.Utf8ToUtf16(bytes.data(), bytes.size(), wide.data(), units);
+    Bytes result(written * 2, 0);
+    for (std::size_t i = 0; i < written; ++i) {
+        result[2 * i] = static_cast<unsigned char>(wide[i] & 0xFF);
+        result[2 * i + 1] = static_cast<unsigned char>(wide[i] >> 8);
+    }
+    return result;
+}
+
+Text WideToGbk(const Bytes& bytes, CodePage& codePage) {
+    const std::size_t units = bytes.size() / 2;
+    if (units == 0) {
+        return {};
+    }
+    std::u16string wide(units, u'\0');
+    for (std::size_t i = 0; i < units; ++i) {
+        wide[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+    const std::size_t needed = codePage.Utf16ToGbk(wide.data(), units, nullptr, 0);
+    if (needed == 0) {
+        return {};
+    }
+    Text gbk(needed, '\0');
+    const std::size_t written = codePage.Utf16ToGbk(wide.data(), units, gbk.data(), needed);
+    gbk.resize(written);
+    return TextUpToZero(gbk);
+}
+
+} // namespace zefra

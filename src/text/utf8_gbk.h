@@ -1,0 +1,25 @@
+// Percent-encoded UTF-8 to GBK, for the error texts of the service variants that
+// send UTF-8. All routines are pure and never fail: malformed input yields some text.
+#pragma once
+
+#include "text/code_page.h"
+#include "text/text.h"
+
+namespace zefra {
+
+// PercentDecode, then Utf8ToGbk of the decoded bytes.
+Text PercentDecodeUtf8(const Text& text);
+// WideToGbk of Utf8ToWide.
+Text Utf8ToGbk(const Bytes& bytes);
+// UTF-16 code units, two bytes each, least significant first, no terminating unit.
+Bytes Utf8ToWide(const Bytes& bytes);
+// GBK text of the whole units of a UTF-16 buffer (a trailing odd byte is ignored),
+// ending at the first U+0000.
+Text WideToGbk(const Bytes& bytes);
+
+// The same conversions over a given code page, for callers that bring their own.
+Text Utf8ToGbk(const Bytes& bytes, CodePage& codePage);
+Bytes Utf8ToWide(const Bytes& bytes, CodePage& codePage);
+Text WideToGbk(const Bytes& bytes, CodePage& codePage);
+
+} // namespace zefra

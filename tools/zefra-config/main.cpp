@@ -1,0 +1,112 @@
+// zefra-config: the operator's tool for the configuration server. It encrypts and
+// decrypts configuration payloads and makes a ready one from two addresses.
+#include "config/cipher.h"
+#include "config/config_text.h"
+#include "text/utf8_gbk.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+using zefra::Bytes;
+using zefra::Text;
+
+// Command-line words arrive in the terminal's UTF-8; the system's texts are GBK.
+Text GbkFromArgument(const std::string& utf8) {
+    return zefra::Utf8ToGbk(zefra::BytesFromText(utf8));
+}
+
+Bytes ReadAll(std::istream& in) {
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "zefra-config: " << message << "\n";
+    return 1;
+}
+
+// Writes to `path`, or to standard output for "-". Binary payloads are not written
+// to a terminal, where they would only garble it.
+int WriteOut(const Bytes& bytes, const std::string& path, bool binary) {
+    if (path == "-") {
+        if (binary && isatty(STDOUT_FILENO)) {
+            return Fail("refusing to write a binary payload to a terminal; use -o FILE or a pipe");
+        }
+        std::cout.write(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
+        std::cout.flush();
+        return std::cout ? 0 : Fail("cannot write to standard output");
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return out ? 0 : Fail("cannot write " + path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    std::cin >> std::noskipws;
+
+    CLI::App app{"zefra-config: make, encrypt and decrypt Zefra configuration payloads.\n"
+                 "Texts are GBK inside the payload; addresses and pass phrases given on the\n"
+                 "command line are converted from UTF-8."};
+    app.require_subcommand(1);
+
+    std::string passPhrase = zefra::kConfigPassPhrase;
+    std::string output = "-";
+
+    auto* encrypt = app.add_subcommand(
+        "encrypt", "Encrypt standard input (the plain configuration text) to standard output");
+    auto* decrypt =
+        app.add_subcommand("decrypt", "Decrypt a payload from standard input to standard output");
+    auto* make = app.add_subcommand(
+        "make", "Write a ready payload holding the server page and the home page addresses");
+    for (auto* command : {encrypt, decrypt, make}) {
+        command->add_option("--pass-phrase", passPhrase, "Pass phrase (default: the system's own)");
+    }
+    for (auto* command : {encrypt, make}) {
+        command->add_option("-o,--output", output, "Payload file, - for standard output")
+            ->capture_default_str();
+    }
+    std::string serverUrl;
+    std::string homeUrl;
+    make->add_option("--server", serverUrl, "Address the browser control navigates to")->required();
+    make->add_option("--home", homeUrl, "Home page shown full-page in the window")->required();
+
+    CLI11_PARSE(app, argc, argv);
+
+    const Text phrase = GbkFromArgument(passPhrase);
+    if (*encrypt) {
+        const Bytes plain = ReadAll(std::cin);
+        if (plain.empty()) {
+            return Fail("nothing to encrypt: standard input is empty");
+        }
+        const Bytes payload = zefra::ConfigEncrypt(plain, phrase);
+        if (payload.empty()) {
+            return Fail("the input is too large for a payload");
+        }
+        return WriteOut(payload, output, true);
+    }
+    if (*decrypt) {
+        const Bytes payload = ReadAll(std::cin);
+        const Bytes plain = zefra::ConfigDecrypt(payload, phrase);
+        if (plain.empty()) {
+            return Fail("the input (" + std::to_string(payload.size()) +
+                        " bytes) is not a configuration payload for this pass phrase");
+        }
+        return WriteOut(plain, "-", false);
+    }
+    const Text config = zefra::MakeConfigText(GbkFromArgument(serverUrl), GbkFromArgument(homeUrl));
+    if (config.empty()) {
+        return Fail("an address may not contain \"}\": it would end the entry early");
+    }
+    return WriteOut(zefra::ConfigEncrypt(zefra::BytesFromText(config), phrase), output, true);
+}
