@@ -140,10 +140,21 @@ TEST(ConfigCipher, AcceptsOnlyLengthFieldsThatFitThePayload) {
     }
 }
 
-TEST(ConfigCipher, RejectsPayloadsThatAreNoMultipleOfEight) {
-    EXPECT_TRUE(ConfigDecrypt(Bytes(255, 0), kConfigPassPhrase).empty()); // a failed fetch
-    EXPECT_TRUE(ConfigDecrypt(Bytes(7, 1), kConfigPassPhrase).empty());
-    EXPECT_TRUE(ConfigDecrypt(Bytes{}, kConfigPassPhrase).empty());
+// Counts what reaches the block cipher, to show what is rejected before it.
+class CountingDes final : public DesBlock {
+public:
+    int calls = 0;
+    void EncryptEcb(const DesKey&, unsigned char*, std::size_t) override { ++calls; }
+    void DecryptEcb(const DesKey&, unsigned char*, std::size_t) override { ++calls; }
+};
+
+TEST(ConfigCipher, RejectsPayloadsThatAreNoMultipleOfEightWithoutDeciphering) {
+    CountingDes des;
+    EXPECT_TRUE(ConfigDecrypt(Bytes(255, 0), kConfigPassPhrase, des).empty()); // a failed fetch
+    EXPECT_TRUE(ConfigDecrypt(Bytes(7, 1), kConfigPassPhrase, des).empty());
+    EXPECT_TRUE(ConfigDecrypt(Bytes{}, kConfigPassPhrase, des).empty());
+    EXPECT_TRUE(ConfigEncrypt(Bytes{}, kConfigPassPhrase, des).empty());
+    EXPECT_EQ(des.calls, 0);
 }
 
 TEST(ConfigCipher, IgnoresTheMostSignificantBitOfEveryKeyByte) {

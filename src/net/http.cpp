@@ -1,0 +1,170 @@
+#include "net/http.h"
+
+#include "net/url.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace zefra {
+
+namespace {
+
+constexpr char kAcceptLine[] =
+    "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
+    "application/x-shockwave-flash, application/vnd.ms-excel, application/vnd.ms-powerpoint, "
+    "application/msword, */*";
+constexpr char kAcceptLanguageLine[] = "Accept-Language: zh-cn";
+constexpr char kContentTypeLine[] = "Content-Type: application/x-www-form-urlencoded";
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kSetCookie[] = "Set-Cookie: ";
+constexpr int kSetCookieLength = 12;
+constexpr char kFullWidthSpace[] = "\xA1\xA1";
+
+// Appends `line` unless `name` (with its colon and space) occurs anywhere in the
+// header text, in any ASCII letter case. Nothing is inserted before the line, so a
+// last line without CR LF is joined to it.
+void AppendUnlessPresent(Text& headers, const char* name, const Text& line) {
+    if (FindTextNoCase(headers, name) == -1) {
+        headers += line;
+        headers += kLineEnd;
+    }
+}
+
+bool IsBlankProxy(const Text& proxy) {
+    return ReplaceAllText(ReplaceAllText(proxy, " ", ""), kFullWidthSpace, "").empty();
+}
+
+// Hands every line that holds "Set-Cookie: " to the cookie store: the first 12 bytes
+// of the line go, whatever they are, and the rest splits at its first "=". Events run
+// after every line.
+void HandOverCookies(HttpPorts ports, const Text& block, const Text& host) {
+    const Text cookieUrl = "http://" + host;
+    std::size_t start = 0;
+    while (start < block.size()) {
+        const std::size_t newline = block.find('\n', start);
+        const std::size_t end = newline == Text::npos ? block.size() : newline;
+        std::size_t lineEnd = end;
+        if (newline != Text::npos && lineEnd > start && block[lineEnd - 1] == '\r') {
+            --lineEnd;
+        }
+        const Text line = block.substr(start, lineEnd - start);
+        if (FindTextNoCase(line, kSetCookie) != -1) {
+            const Text rest = MidText(line, kSetCookieLength + 1, static_cast<int>(line.size()));
+            const int equals = FindText(rest, "=");
+            if (equals == -1) {
+                ports.internet.SetCookie(cookieUrl, Text(), rest);
+            } else {
+                ports.internet.SetCookie(cookieUrl, LeftText(rest, equals - 1),
+                                         MidText(rest, equals + 1, static_cast<int>(rest.size())));
+            }
+        }
+        ports.events.RunPending();
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+const Bytes& HttpFetchFailure() {
+    static const Bytes failure(255, 0);
+    return failure;
+}
+
+Bytes HttpFetch(const Text& url, const Text& method, const Text& proxy, Text* requestHeaders,
+                const Text& postData, Text* responseHeaders) {
+    return HttpFetch(HttpPorts{SystemInternetApi(), SystemEventPump()}, url, method, proxy,
+                     requestHeaders, postData, responseHeaders);
+}
+
+Text HttpFetchText(const Text& url, const Text& method, const Text& proxy, Text* requestHeaders,
+                   const Text& postData, Text* responseHeaders) {
+    return TextFromBytes(HttpFetch(url, method, proxy, requestHeaders, postData, responseHeaders));
+}
+
+Text HttpFetchText(HttpPorts ports, const Text& url, const Text& method, const Text& proxy,
+                   Text* requestHeaders, const Text& postData, Text* responseHeaders) {
+    return TextFromBytes(
+        HttpFetch(ports, url, method, proxy, requestHeaders, postData, responseHeaders));
+}
+
+Bytes HttpFetch(HttpPorts ports, const Text& url, const Text& method, const Text& proxy,
+                Text* requestHeaders, const Text& postData, Text* responseHeaders) {
+    InternetApi& net = ports.internet;
+    Text ownRequestHeaders;
+    Text ownResponseHeaders;
+    Text& headers = requestHeaders != nullptr ? *requestHeaders : ownRequestHeaders;
+    Text& response = responseHeaders != nullptr ? *responseHeaders : ownResponseHeaders;
+
+    const Text objectPath = UrlObjectPath(url);
+    const Text host = UrlHost(url);
+
+    const InternetHandle internet =
+        IsBlankProxy(proxy) ? net.Open(kUserAgent, InternetAccess::Direct, Text())
+                            : net.Open(kUserAgent, InternetAccess::Proxy, "http=" + proxy);
+    if (internet == kNoInternetHandle) {
+        return HttpFetchFailure();
+    }
+    const InternetHandle connection = net.Connect(internet, host, UrlPort(url));
+    if (connection == kNoInternetHandle) {
+        net.Close(internet);
+        return HttpFetchFailure();
+    }
+    const InternetHandle request = net.OpenRequest(connection, method, objectPath, kHttpVersion);
+    if (request == kNoInternetHandle) {
+        net.Close(connection);
+        net.Close(internet);
+        return HttpFetchFailure();
+    }
+
+    AppendUnlessPresent(headers, "Accept: ", kAcceptLine);
+    AppendUnlessPresent(headers, "Referer: ", "Referer: " + url);
+    AppendUnlessPresent(headers, "Accept-Language: ", kAcceptLanguageLine);
+
+    const Text verb = ToUpperAscii(method);
+    if (method.empty() || verb == "GET") {
+        net.Send(request, headers, Text());
+    } else if (verb == "POST") {
+        const Text body = TextUpToZero(postData);
+        if (!body.empty()) {
+            AppendUnlessPresent(headers, "Content-Type: ", kContentTypeLine);
+            headers += "Content-Length: " + std::to_string(body.size()) + kLineEnd;
+        }
+        net.Send(request, headers, body);
+    } else {
+        net.Close(request);
+        net.Close(connection);
+        net.Close(internet);
+        return HttpFetchFailure();
+    }
+
+    Bytes body;
+    std::array<unsigned char, kBodyReadSize> buffer{};
+    for (;;) {
+        ports.events.RunPending();
+        const std::size_t count =
+            std::min(net.Read(request, buffer.data(), buffer.size()), buffer.size());
+        if (count == 0) {
+            break;
+        }
+        body.insert(body.end(), buffer.begin(),
+                    buffer.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+
+    Text block(kResponseHeaderCapacity, ' ');
+    net.QueryRawHeaders(request, block.data(), block.size());
+    response = TextUpToZero(block);
+
+    net.Close(request);
+    net.Close(connection);
+    net.Close(internet);
+
+    if (FindTextNoCase(response, kSetCookie) != -1) {
+        // A copy: handlers that run during the hand-over may change the caller's text.
+        const Text copy = response;
+        HandOverCookies(ports, copy, host);
+    }
+    return body;
+}
+
+} // namespace zefra
