@@ -1,0 +1,245 @@
+// HttpFetch over the real Linux stack (libcurl) against servers on loopback: the
+// bytes that arrive on the wire and what comes back.
+#include <future>
+#include <gtest/gtest.h>
+
+#include "backends/linux/curl_internet_api.h"
+#include "backends/linux/glib_event_pump.h"
+#include "net/http.h"
+#include "support/raw_http_server.h"
+
+namespace zefra {
+namespace {
+
+using linux_backend::CurlInternetApi;
+using linux_backend::CurlSettings;
+using testing::RawHttpServer;
+using testing::RawReply;
+
+const std::string kAccept =
+    "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
+const std::string kAgent = "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n";
+
+class NoEvents final : public EventPump {
+public:
+    void RunPending() override {}
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    static CurlSettings FastSettings() {
+        CurlSettings settings;
+        settings.connectTimeout = std::chrono::milliseconds(2000);
+        settings.receiveTimeout = std::chrono::milliseconds(400);
+        return settings;
+    }
+    NoEvents noEvents;
+    CurlInternetApi internet{FastSettings()};
+    HttpPorts ports{internet, noEvents};
+
+    std::string Host(const RawHttpServer& server) const {
+        return "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+    }
+};
+
+TEST_F(HttpClientTest, SendsTheRequestLineTheCallersLinesInOrderAndTheUserAgent) {
+    RawHttpServer server([](const std::string&) { return RawHttpServer::Answer("200 OK", "", "ok"); });
+    const std::string url = server.Url("/a/b?c=1&d=%41");
+    Text headers = "X-Second: 2\r\nx-first: 1\r\nReferer: http://home/\r\nX-Empty:\r\nX-Last: 9";
+    EXPECT_EQ(HttpFetchText(ports, url, "", "", &headers), "ok");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0], "GET /a/b?c=1&d=%41 HTTP/1.1\r\n" + Host(server) + kAgent +
+                                        "X-Second: 2\r\nx-first: 1\r\nReferer: http://home/\r\n"
+                                        "X-Empty:\r\nX-Last: 9" + kAccept +
+                                        "Accept-Language: zh-cn\r\n\r\n");
+}
+
+TEST_F(HttpClientTest, SendsTheVerbAsWrittenAndAPathOfAnyBytesAsIs) {
+    RawHttpServer server([](const std::string&) { return RawHttpServer::Answer("200 OK", "", ""); });
+    HttpFetch(ports, server.Url("/p q/\xD6\xD0#frag"), "get");
+    const std::string request = server.Requests().at(0);
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "get /p q/\xD6\xD0#frag HTTP/1.1");
+}
+
+TEST_F(HttpClientTest, ReturnsBodiesWholeWhateverTheStatus) {
+    const std::string zeros("a\0b\0\0c", 6);
+    RawHttpServer server([&](const std::string& request) {
+        if (request.find(" /zeros ") != std::string::npos) {
+            return RawHttpServer::Answer("200 OK", "", zeros);
+        }
+        if (request.find(" /empty ") != std::string::npos) {
+            return RawHttpServer::Answer("200 OK", "", "");
+        }
+        return RawHttpServer::Answer("404 Not Found", "", "no such page");
+    });
+    EXPECT_EQ(HttpFetch(ports, server.Url("/zeros")), Bytes(zeros.begin(), zeros.end()));
+    EXPECT_EQ(HttpFetchText(ports, server.Url("/zeros")), "a");
+    EXPECT_EQ(HttpFetch(ports, server.Url("/empty")), Bytes{});
+    Text response;
+    EXPECT_EQ(HttpFetchText(ports, server.Url("/missing"), "", "", nullptr, "", &response),
+              "no such page");
+    EXPECT_EQ(response, "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\nConnection: close\r\n\r\n");
+}
+
+TEST_F(HttpClientTest, PostsTheBodyWithItsDefaultLines) {
+    RawHttpServer server([](const std::string&) { return RawHttpServer::Answer("200 OK", "", "posted"); });
+    const std::string url = server.Url("/form");
+    EXPECT_EQ(HttpFetchText(ports, url, "POST", "", nullptr, "a=1&b=2"), "posted");
+    EXPECT_EQ(server.Requests().at(0),
+              "POST /form HTTP/1.1\r\n" + Host(server) + kAgent + kAccept + "Referer: " + url +
+                  "\r\nAccept-Language: zh-cn\r\n"
+                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\na=1&b=2");
+    // Without a body neither line is added by the request; the stack frames the empty
+    // body with its own Content-Length.
+    HttpFetch(ports, url, "post");
+    EXPECT_EQ(server.Requests().at(1), "post /form HTTP/1.1\r\n" + Host(server) + kAgent + kAccept +
+                                           "Referer: " + url +
+                                           "\r\nAccept-Language: zh-cn\r\nContent-Length: 0\r\n\r\n");
+}
+
+TEST_F(HttpClientTest, GoesThroughAnHttpProxy) {
+    RawHttpServer proxy([](const std::string&) { return RawHttpServer::Answer("200 OK", "", "via proxy"); });
+    const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
+    EXPECT_EQ(HttpFetchText(ports, "http://zefra.invalid:81/x?y", "", proxyAddress), "via proxy");
+    const std::string request = proxy.Requests().at(0);
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET http://zefra.invalid:81/x?y HTTP/1.1");
+    EXPECT_NE(request.find("\r\nReferer: http://zefra.invalid:81/x?y\r\n"), std::string::npos);
+    // Blanks around the address are the platform list's separators.
+    EXPECT_EQ(HttpFetchText(ports, "http://zefra.invalid/", "", " " + proxyAddress + " "), "via proxy");
+}
+
+TEST_F(HttpClientTest, HandsCookiesToTheSinkAndSendsThemOnLaterRequests) {
+    RawHttpServer server([](const std::string& request) {
+        if (request.find(" /set ") != std::string::npos) {
+            return RawHttpServer::Answer("200 OK",
+                                         "Set-Cookie: lang=zh; path=/\r\n"
+                                         "Set-Cookie: other=1; Domain=elsewhere.example; path=/\r\n",
+                                         "set");
+        }
+        return RawHttpServer::Answer("200 OK", "", "plain");
+    });
+    std::vector<std::string> sunk;
+    internet.SetCookieSink([&](const Text& url, const Text& name, const Text& data) {
+        sunk.push_back(url + " | " + name + " | " + data);
+    });
+    HttpFetch(ports, server.Url("/set"));
+    EXPECT_EQ(sunk, std::vector<std::string>{"http://127.0.0.1 | lang | zh; path=/"});
+    HttpFetch(ports, server.Url("/later"));
+    EXPECT_NE(server.Requests().at(1).find("\r\nCookie: lang=zh\r\n"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, AHeaderBlockOver1024BytesLeavesSpacesButTheBodyArrives) {
+    RawHttpServer server([](const std::string&) {
+        return RawHttpServer::Answer("200 OK", "X-Big: " + std::string(1100, 'x') + "\r\n"
+                                     "Set-Cookie: a=b\r\n", "body");
+    });
+    std::vector<std::string> sunk;
+    internet.SetCookieSink([&](const Text&, const Text& name, const Text&) { sunk.push_back(name); });
+    Text response;
+    EXPECT_EQ(HttpFetchText(ports, server.Url("/"), "", "", nullptr, "", &response), "body");
+    EXPECT_EQ(response, Text(1024, ' '));
+    EXPECT_TRUE(sunk.empty());
+}
+
+TEST_F(HttpClientTest, ASilentServerEndsTheBodyAfterTheReceiveTimeOut) {
+    RawHttpServer server([](const std::string&) { return RawReply{{}, {}, true}; });
+    Text response;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpFetch(ports, server.Url("/"), "", "", nullptr, "", &response), Bytes{});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(response, Text(1024, ' '));
+}
+
+TEST_F(HttpClientTest, ARefusedConnectionGivesAnEmptyBody) {
+    Text response;
+    const std::string url = "http://127.0.0.1:" + std::to_string(testing::UnusedLoopbackPort()) + "/";
+    EXPECT_EQ(HttpFetch(ports, url, "", "", nullptr, "", &response), Bytes{});
+    EXPECT_EQ(response, Text(1024, ' '));
+}
+
+TEST_F(HttpClientTest, FollowsARedirectAndReportsTheFinalHeaders) {
+    RawHttpServer server([](const std::string& request) {
+        if (request.find(" /old ") != std::string::npos) {
+            return RawHttpServer::Answer("302 Found", "Location: /new\r\n", "moved");
+        }
+        return RawHttpServer::Answer("200 OK", "X-Final: yes\r\n", "arrived");
+    });
+    Text response;
+    EXPECT_EQ(HttpFetchText(ports, server.Url("/old"), "", "", nullptr, "", &response), "arrived");
+    EXPECT_EQ(response, "HTTP/1.1 200 OK\r\nX-Final: yes\r\nContent-Length: 7\r\nConnection: close\r\n\r\n");
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests()[1].substr(0, 19), "GET /new HTTP/1.1\r\n");
+}
+
+TEST_F(HttpClientTest, AReadReturnsWhatHasArrivedWithoutWaitingForMore) {
+    std::promise<void> firstReadDone;
+    auto firstRead = firstReadDone.get_future();
+    RawHttpServer server([&](const std::string&) {
+        return RawReply{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nfirst", "second"},
+                        [&] { firstRead.wait(); },
+                        false};
+    });
+    const auto net = internet.Open("agent", InternetAccess::Direct, "");
+    const auto connection = internet.Connect(net, "127.0.0.1", server.Port());
+    const auto request = internet.OpenRequest(connection, "", "/", "HTTP/1.1");
+    ASSERT_TRUE(internet.Send(request, "", ""));
+    unsigned char buffer[2048];
+    ASSERT_EQ(internet.Read(request, buffer, sizeof buffer), 5u);
+    EXPECT_EQ(std::string(buffer, buffer + 5), "first");
+    firstReadDone.set_value();
+    std::string rest;
+    while (const auto n = internet.Read(request, buffer, sizeof buffer)) {
+        rest.append(buffer, buffer + n);
+    }
+    EXPECT_EQ(rest, "secon");
+    for (const auto handle : {request, connection, net}) {
+        internet.Close(handle);
+    }
+}
+
+// An event handler that starts a request of its own while the outer one reads.
+class NestingEvents final : public EventPump {
+public:
+    std::function<void()> action;
+    void RunPending() override {
+        if (action) {
+            auto run = std::move(action);
+            action = nullptr;
+            run();
+        }
+    }
+};
+
+TEST_F(HttpClientTest, ANestedRequestStartedDuringAReadCompletesFirst) {
+    std::promise<void> nestedDone;
+    auto nestedFinished = nestedDone.get_future();
+    std::atomic<bool> innerFinishedFirst{false};
+    RawHttpServer server([&](const std::string& request) {
+        if (request.find(" /inner ") != std::string::npos) {
+            return RawHttpServer::Answer("200 OK", "", "inner body");
+        }
+        return RawReply{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nouter", " body"},
+                        [&] {
+                            innerFinishedFirst = nestedFinished.wait_for(std::chrono::seconds(5)) ==
+                                                 std::future_status::ready;
+                        },
+                        false};
+    });
+    NestingEvents events;
+    CurlInternetApi nestedInternet(FastSettings(), &events);
+    const HttpPorts nestedPorts{nestedInternet, events};
+    Text inner;
+    events.action = [&] {
+        events.action = [&] {
+            inner = HttpFetchText(nestedPorts, server.Url("/inner"));
+            nestedDone.set_value();
+        };
+    };
+    EXPECT_EQ(HttpFetchText(nestedPorts, server.Url("/outer")), "outer body");
+    EXPECT_EQ(inner, "inner body");
+    EXPECT_TRUE(innerFinishedFirst); // the outer body's rest was held back until then
+}
+
+} // namespace
+} // namespace zefra
