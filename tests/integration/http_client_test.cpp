@@ -1,12 +1,12 @@
 // HttpFetch over the real Linux stack (libcurl) against servers on loopback: the
 // bytes that arrive on the wire and what comes back.
-#include <future>
-#include <gtest/gtest.h>
-
 #include "backends/linux/curl_internet_api.h"
 #include "backends/linux/glib_event_pump.h"
 #include "net/http.h"
 #include "support/raw_http_server.h"
+
+#include <future>
+#include <gtest/gtest.h>
 
 namespace zefra {
 namespace {
@@ -44,19 +44,21 @@ protected:
 };
 
 TEST_F(HttpClientTest, SendsTheRequestLineTheCallersLinesInOrderAndTheUserAgent) {
-    RawHttpServer server([](const std::string&) { return RawHttpServer::Answer("200 OK", "", "ok"); });
+    RawHttpServer server(
+        [](const std::string&) { return RawHttpServer::Answer("200 OK", "", "ok"); });
     const std::string url = server.Url("/a/b?c=1&d=%41");
     Text headers = "X-Second: 2\r\nx-first: 1\r\nReferer: http://home/\r\nX-Empty:\r\nX-Last: 9";
     EXPECT_EQ(HttpFetchText(ports, url, "", "", &headers), "ok");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0], "GET /a/b?c=1&d=%41 HTTP/1.1\r\n" + Host(server) + kAgent +
                                         "X-Second: 2\r\nx-first: 1\r\nReferer: http://home/\r\n"
-                                        "X-Empty:\r\nX-Last: 9" + kAccept +
-                                        "Accept-Language: zh-cn\r\n\r\n");
+                                        "X-Empty:\r\nX-Last: 9" +
+                                        kAccept + "Accept-Language: zh-cn\r\n\r\n");
 }
 
 TEST_F(HttpClientTest, SendsTheVerbAsWrittenAndAPathOfAnyBytesAsIs) {
-    RawHttpServer server([](const std::string&) { return RawHttpServer::Answer("200 OK", "", ""); });
+    RawHttpServer server(
+        [](const std::string&) { return RawHttpServer::Answer("200 OK", "", ""); });
     HttpFetch(ports, server.Url("/p q/\xD6\xD0#frag"), "get");
     const std::string request = server.Requests().at(0);
     EXPECT_EQ(request.substr(0, request.find("\r\n")), "get /p q/\xD6\xD0#frag HTTP/1.1");
@@ -79,43 +81,49 @@ TEST_F(HttpClientTest, ReturnsBodiesWholeWhateverTheStatus) {
     Text response;
     EXPECT_EQ(HttpFetchText(ports, server.Url("/missing"), "", "", nullptr, "", &response),
               "no such page");
-    EXPECT_EQ(response, "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(response,
+              "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\nConnection: close\r\n\r\n");
 }
 
 TEST_F(HttpClientTest, PostsTheBodyWithItsDefaultLines) {
-    RawHttpServer server([](const std::string&) { return RawHttpServer::Answer("200 OK", "", "posted"); });
+    RawHttpServer server(
+        [](const std::string&) { return RawHttpServer::Answer("200 OK", "", "posted"); });
     const std::string url = server.Url("/form");
     EXPECT_EQ(HttpFetchText(ports, url, "POST", "", nullptr, "a=1&b=2"), "posted");
-    EXPECT_EQ(server.Requests().at(0),
-              "POST /form HTTP/1.1\r\n" + Host(server) + kAgent + kAccept + "Referer: " + url +
-                  "\r\nAccept-Language: zh-cn\r\n"
-                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\na=1&b=2");
+    EXPECT_EQ(
+        server.Requests().at(0),
+        "POST /form HTTP/1.1\r\n" + Host(server) + kAgent + kAccept + "Referer: " + url +
+            "\r\nAccept-Language: zh-cn\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\na=1&b=2");
     // Without a body neither line is added by the request; the stack frames the empty
     // body with its own Content-Length.
     HttpFetch(ports, url, "post");
-    EXPECT_EQ(server.Requests().at(1), "post /form HTTP/1.1\r\n" + Host(server) + kAgent + kAccept +
-                                           "Referer: " + url +
-                                           "\r\nAccept-Language: zh-cn\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(server.Requests().at(1),
+              "post /form HTTP/1.1\r\n" + Host(server) + kAgent + kAccept + "Referer: " + url +
+                  "\r\nAccept-Language: zh-cn\r\nContent-Length: 0\r\n\r\n");
 }
 
 TEST_F(HttpClientTest, GoesThroughAnHttpProxy) {
-    RawHttpServer proxy([](const std::string&) { return RawHttpServer::Answer("200 OK", "", "via proxy"); });
+    RawHttpServer proxy(
+        [](const std::string&) { return RawHttpServer::Answer("200 OK", "", "via proxy"); });
     const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
     EXPECT_EQ(HttpFetchText(ports, "http://zefra.invalid:81/x?y", "", proxyAddress), "via proxy");
     const std::string request = proxy.Requests().at(0);
     EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET http://zefra.invalid:81/x?y HTTP/1.1");
     EXPECT_NE(request.find("\r\nReferer: http://zefra.invalid:81/x?y\r\n"), std::string::npos);
     // Blanks around the address are the platform list's separators.
-    EXPECT_EQ(HttpFetchText(ports, "http://zefra.invalid/", "", " " + proxyAddress + " "), "via proxy");
+    EXPECT_EQ(HttpFetchText(ports, "http://zefra.invalid/", "", " " + proxyAddress + " "),
+              "via proxy");
 }
 
 TEST_F(HttpClientTest, HandsCookiesToTheSinkAndSendsThemOnLaterRequests) {
     RawHttpServer server([](const std::string& request) {
         if (request.find(" /set ") != std::string::npos) {
-            return RawHttpServer::Answer("200 OK",
-                                         "Set-Cookie: lang=zh; path=/\r\n"
-                                         "Set-Cookie: other=1; Domain=elsewhere.example; path=/\r\n",
-                                         "set");
+            return RawHttpServer::Answer(
+                "200 OK",
+                "Set-Cookie: lang=zh; path=/\r\n"
+                "Set-Cookie: other=1; Domain=elsewhere.example; path=/\r\n",
+                "set");
         }
         return RawHttpServer::Answer("200 OK", "", "plain");
     });
@@ -131,11 +139,15 @@ TEST_F(HttpClientTest, HandsCookiesToTheSinkAndSendsThemOnLaterRequests) {
 
 TEST_F(HttpClientTest, AHeaderBlockOver1024BytesLeavesSpacesButTheBodyArrives) {
     RawHttpServer server([](const std::string&) {
-        return RawHttpServer::Answer("200 OK", "X-Big: " + std::string(1100, 'x') + "\r\n"
-                                     "Set-Cookie: a=b\r\n", "body");
+        return RawHttpServer::Answer("200 OK",
+                                     "X-Big: " + std::string(1100, 'x') +
+                                         "\r\n"
+                                         "Set-Cookie: a=b\r\n",
+                                     "body");
     });
     std::vector<std::string> sunk;
-    internet.SetCookieSink([&](const Text&, const Text& name, const Text&) { sunk.push_back(name); });
+    internet.SetCookieSink(
+        [&](const Text&, const Text& name, const Text&) { sunk.push_back(name); });
     Text response;
     EXPECT_EQ(HttpFetchText(ports, server.Url("/"), "", "", nullptr, "", &response), "body");
     EXPECT_EQ(response, Text(1024, ' '));
@@ -143,7 +155,7 @@ TEST_F(HttpClientTest, AHeaderBlockOver1024BytesLeavesSpacesButTheBodyArrives) {
 }
 
 TEST_F(HttpClientTest, ASilentServerEndsTheBodyAfterTheReceiveTimeOut) {
-    RawHttpServer server([](const std::string&) { return RawReply{{}, {}, true}; });
+    RawHttpServer server([](const std::string&) { return RawReply{{}, {}, true, nullptr}; });
     Text response;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(HttpFetch(ports, server.Url("/"), "", "", nullptr, "", &response), Bytes{});
@@ -153,7 +165,8 @@ TEST_F(HttpClientTest, ASilentServerEndsTheBodyAfterTheReceiveTimeOut) {
 
 TEST_F(HttpClientTest, ARefusedConnectionGivesAnEmptyBody) {
     Text response;
-    const std::string url = "http://127.0.0.1:" + std::to_string(testing::UnusedLoopbackPort()) + "/";
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(testing::UnusedLoopbackPort()) + "/";
     EXPECT_EQ(HttpFetch(ports, url, "", "", nullptr, "", &response), Bytes{});
     EXPECT_EQ(response, Text(1024, ' '));
 }
@@ -167,7 +180,8 @@ TEST_F(HttpClientTest, FollowsARedirectAndReportsTheFinalHeaders) {
     });
     Text response;
     EXPECT_EQ(HttpFetchText(ports, server.Url("/old"), "", "", nullptr, "", &response), "arrived");
-    EXPECT_EQ(response, "HTTP/1.1 200 OK\r\nX-Final: yes\r\nContent-Length: 7\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(response,
+              "HTTP/1.1 200 OK\r\nX-Final: yes\r\nContent-Length: 7\r\nConnection: close\r\n\r\n");
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_EQ(server.Requests()[1].substr(0, 19), "GET /new HTTP/1.1\r\n");
 }
@@ -176,9 +190,11 @@ TEST_F(HttpClientTest, AReadReturnsWhatHasArrivedWithoutWaitingForMore) {
     std::promise<void> firstReadDone;
     auto firstRead = firstReadDone.get_future();
     RawHttpServer server([&](const std::string&) {
-        return RawReply{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nfirst", "second"},
-                        [&] { firstRead.wait(); },
-                        false};
+        return RawReply{
+            {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nfirst", "second"},
+            [&] { firstRead.wait(); },
+            false,
+            nullptr};
     });
     const auto net = internet.Open("agent", InternetAccess::Direct, "");
     const auto connection = internet.Connect(net, "127.0.0.1", server.Port());
@@ -219,12 +235,14 @@ TEST_F(HttpClientTest, ANestedRequestStartedDuringAReadCompletesFirst) {
         if (request.find(" /inner ") != std::string::npos) {
             return RawHttpServer::Answer("200 OK", "", "inner body");
         }
-        return RawReply{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nouter", " body"},
-                        [&] {
-                            innerFinishedFirst = nestedFinished.wait_for(std::chrono::seconds(5)) ==
-                                                 std::future_status::ready;
-                        },
-                        false};
+        return RawReply{
+            {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nouter", " body"},
+            [&] {
+                innerFinishedFirst =
+                    nestedFinished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            },
+            false,
+            nullptr};
     });
     NestingEvents events;
     CurlInternetApi nestedInternet(FastSettings(), &events);

@@ -88,11 +88,11 @@ std::vector<std::string> RawHttpServer::Requests() const {
 
 RawReply RawHttpServer::Answer(const std::string& status, const std::string& headerLines,
                                const std::string& body) {
-    return RawReply{{"HTTP/1.1 " + status + "\r\n" + headerLines +
-                     "Content-Length: " + std::to_string(body.size()) +
-                     "\r\nConnection: close\r\n\r\n" + body},
+    return RawReply{{"HTTP/1.1 " + status + "\r\n" + headerLines + "Content-Length: " +
+                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body},
                     {},
-                    false};
+                    false,
+                    nullptr};
 }
 
 void RawHttpServer::AcceptLoop() {
@@ -144,6 +144,9 @@ void RawHttpServer::Serve(int connection) {
             if (!SendAll(connection, reply.parts[i])) {
                 break;
             }
+        }
+        if (reply.tail) {
+            SendAll(connection, *reply.tail);
         }
         ::shutdown(connection, SHUT_WR);
         while (::recv(connection, buffer, sizeof buffer, 0) > 0) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +19,8 @@ struct RawReply {
     std::vector<std::string> parts;
     std::function<void()> between;
     bool neverAnswer = false; // accept, read the request, then stay silent
+    // Sent after the parts without a copy per request (large bodies for benchmarks).
+    std::shared_ptr<const std::string> tail;
 };
 
 class RawHttpServer {

@@ -16,6 +16,11 @@ using Clock = std::chrono::steady_clock;
 
 enum Kind { kInternetKind, kConnectionKind, kRequestKind };
 
+// Body bytes held for the reader before the transfer pauses.
+constexpr std::size_t kPendingLimit = 256 * 1024;
+// libcurl's receive buffer: large, so that a fast peer costs few calls.
+constexpr long kReceiveBufferSize = 256 * 1024;
+
 struct EasyCleanup {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
@@ -111,6 +116,7 @@ struct CurlInternetApi::Entry {
     bool started = false;
     bool attached = false;
     bool done = false;
+    bool paused = false;
     Clock::time_point lastActivity;
     std::string pending;
     std::size_t pendingOffset = 0;
@@ -132,6 +138,11 @@ struct CurlInternetApi::Entry {
         if (entry->pendingOffset == entry->pending.size()) {
             entry->pending.clear();
             entry->pendingOffset = 0;
+        } else if (entry->Available() >= kPendingLimit) {
+            // libcurl keeps this piece and hands it over again once the reader has
+            // caught up, so the buffer stays small however fast the peer sends.
+            entry->paused = true;
+            return CURL_WRITEFUNC_PAUSE;
         }
         entry->pending.append(data, size * count);
         entry->lastActivity = Clock::now();
@@ -320,6 +331,7 @@ bool CurlInternetApi::Send(InternetHandle request, const Text& headers, const Te
     // An empty proxy also keeps libcurl from reading one from the environment.
     curl_easy_setopt(easy, CURLOPT_PROXY, entry->proxyUrl.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(settings_.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -351,6 +363,13 @@ std::size_t CurlInternetApi::Read(InternetHandle request, unsigned char* buffer,
         return 0;
     }
     while (entry->Available() == 0 && !entry->done) {
+        if (entry->paused) {
+            entry->paused = false;
+            curl_easy_pause(entry->easy.get(), CURLPAUSE_CONT);
+            if (entry->Available() > 0) {
+                break;
+            }
+        }
         int running = 0;
         curl_multi_perform(entry->multi.get(), &running);
         int queued = 0;
