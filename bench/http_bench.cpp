@@ -36,7 +36,7 @@ void BM_HttpFetch64MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
 }
-BENCHMARK(BM_HttpFetch64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_HttpFetch64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 void BM_CurlCommandLine64MiB(benchmark::State& state) {
     const std::string command = "curl -s -o /dev/null " + Server().Url("/big");
@@ -48,7 +48,7 @@ void BM_CurlCommandLine64MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
 }
-BENCHMARK(BM_CurlCommandLine64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CurlCommandLine64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string>
 
 namespace zefra {
@@ -28,6 +29,20 @@ void AppendUnlessPresent(Text& headers, const char* name, const Text& line) {
     if (FindTextNoCase(headers, name) == -1) {
         headers += line;
         headers += kLineEnd;
+    }
+}
+
+// Growing a large body by doubling copies it and touches twice its size in fresh
+// memory; the announced length, when there is one, avoids both. A length beyond what
+// can be had is only a wish of the server: the body then grows as it arrives.
+void ReserveForAnnouncedBody(Bytes& body, std::uint64_t announced) {
+    constexpr std::uint64_t kMaxReserve = std::uint64_t{1} << 30;
+    if (announced == 0 || announced > kMaxReserve) {
+        return;
+    }
+    try {
+        body.reserve(static_cast<std::size_t>(announced));
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -146,6 +161,9 @@ Bytes HttpFetch(HttpPorts ports, const Text& url, const Text& method, const Text
             std::min(net.Read(request, buffer.data(), buffer.size()), buffer.size());
         if (count == 0) {
             break;
+        }
+        if (body.empty()) {
+            ReserveForAnnouncedBody(body, net.BodySizeHint(request));
         }
         body.insert(body.end(), buffer.begin(),
                     buffer.begin() + static_cast<std::ptrdiff_t>(count));

@@ -35,6 +35,9 @@ public:
     // The next at most `capacity` body bytes; 0 ends the body (also after a failed send).
     virtual std::size_t Read(InternetHandle request, unsigned char* buffer,
                              std::size_t capacity) = 0;
+    // The body length that the response announces, 0 when it announces none. Only a
+    // hint for sizing the accumulator: the body is whatever Read delivers.
+    virtual std::uint64_t BodySizeHint(InternetHandle request) = 0;
     // Writes the raw response header block (status line and header lines, each ended
     // by CR LF, and the closing blank line) with a terminating zero when there is a
     // block and it fits in `capacity` bytes; otherwise leaves `buffer` untouched.

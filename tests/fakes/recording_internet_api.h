@@ -42,6 +42,7 @@ public:
     bool failRequest = false;
     std::vector<std::string> bodyChunks; // one per read, then 0
     std::string rawHeaders;              // empty: no header block (a failed send)
+    std::uint64_t announcedSize = 0;
 
     // What was sent.
     std::string sentHeaders;
@@ -87,6 +88,7 @@ public:
         std::copy(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), buffer);
         return n;
     }
+    std::uint64_t BodySizeHint(InternetHandle) override { return announcedSize; }
     bool QueryRawHeaders(InternetHandle, char* buffer, std::size_t capacity) override {
         log_.push_back("query headers");
         if (rawHeaders.empty() || rawHeaders.size() + 1 > capacity) {

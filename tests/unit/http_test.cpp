@@ -180,6 +180,17 @@ TEST_F(HttpFetchTest, ReturnsTheWholeBodyAsBytesAndUpToTheFirstZeroAsText) {
     EXPECT_EQ(HttpFetchFailure(), Bytes(255, 0));
 }
 
+TEST_F(HttpFetchTest, AnAnnouncedLengthIsOnlyAHint) {
+    // A server that announces more, less or an absurd size: the body is what arrives.
+    for (const std::uint64_t announced :
+         {std::uint64_t{2}, std::uint64_t{100}, ~std::uint64_t{0}}) {
+        RecordingInternetApi api{log};
+        api.announcedSize = announced;
+        api.bodyChunks = {"abc", "de"};
+        EXPECT_EQ(HttpFetch(HttpPorts{api, events}, kUrl), BytesFromText("abcde")) << announced;
+    }
+}
+
 TEST_F(HttpFetchTest, AFailedSendGivesAnEmptyBodyAndSpacesForHeaders) {
     Text response;
     EXPECT_EQ(HttpFetch(ports, kUrl, "", "", nullptr, "", &response), Bytes{});

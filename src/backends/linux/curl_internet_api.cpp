@@ -409,6 +409,16 @@ std::size_t CurlInternetApi::Read(InternetHandle request, unsigned char* buffer,
     return count;
 }
 
+std::uint64_t CurlInternetApi::BodySizeHint(InternetHandle request) {
+    const Entry* entry = Find(request, kRequestKind);
+    if (entry == nullptr || !entry->started) {
+        return 0;
+    }
+    curl_off_t length = -1;
+    curl_easy_getinfo(entry->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length > 0 ? static_cast<std::uint64_t>(length) : 0;
+}
+
 bool CurlInternetApi::QueryRawHeaders(InternetHandle request, char* buffer, std::size_t capacity) {
     const Entry* entry = Find(request, kRequestKind);
     if (entry == nullptr || entry->rawHeaders.empty() || entry->rawHeaders.size() + 1 > capacity) {

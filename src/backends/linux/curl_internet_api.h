@@ -48,6 +48,7 @@ public:
                                const Text& version) override;
     bool Send(InternetHandle request, const Text& headers, const Text& body) override;
     std::size_t Read(InternetHandle request, unsigned char* buffer, std::size_t capacity) override;
+    std::uint64_t BodySizeHint(InternetHandle request) override;
     bool QueryRawHeaders(InternetHandle request, char* buffer, std::size_t capacity) override;
     bool SetCookie(const Text& url, const Text& name, const Text& data) override;
     void Close(InternetHandle handle) override;
