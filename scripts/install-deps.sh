@@ -7,9 +7,9 @@ set -euo pipefail
 packages=(
     # build
     build-essential cmake ninja-build pkg-config clang-format
-    libicu-dev nettle-dev libcli11-dev
+    libicu-dev nettle-dev libcli11-dev libcurl4-openssl-dev libglib2.0-dev
     # tests, benchmarks, fuzzing
-    libgtest-dev libgmock-dev libbenchmark-dev openssl clang libclang-rt-14-dev
+    libgtest-dev libgmock-dev libbenchmark-dev openssl curl clang libclang-rt-14-dev
 )
 
 missing=()
