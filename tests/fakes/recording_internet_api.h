@@ -112,6 +112,12 @@ public:
 
     std::string agent;
 
+    // A new answer for the next request.
+    void Answer(std::vector<std::string> chunks) {
+        bodyChunks = std::move(chunks);
+        nextChunk_ = 0;
+    }
+
 private:
     static std::string Under(InternetHandle parent, InternetHandle expected) {
         return parent == expected ? "" : " (bad parent)";

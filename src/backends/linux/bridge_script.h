@@ -1,0 +1,125 @@
+// The script that the automation layer installs in a page's main world. It keeps a
+// registry of objects by the ids that the program hands out, and runs batches of
+// operations on them in one round trip:
+//
+//   ["d", into]                     the document
+//   ["g", target, name, into]       an object property (or a method without arguments)
+//   ["c", target, name, args, into] a method that yields an object
+//   ["v", target, name]             a value: a property, or a method without arguments
+//   ["p", target, name, value]      a write; answers true or false
+//   ["m", target, name, args]       a method call; answers its value
+//   ["l", id]                       whether an object stands behind the id
+//   ["f", id]                       forget the id
+//
+// Value operations append their answer to the result array; object operations leave
+// an empty entry in the registry when they fail, so the id reads as empty. Member
+// names match without regard to case; "parentWindow" and "execScript" are supplied.
+#pragma once
+
+namespace zefra::linux_backend {
+
+inline constexpr char kBridgeScript[] = R"JS(
+(function () {
+  if (window.__zefra) return;
+  const objects = new Map();
+  const namesByPrototype = new WeakMap();
+
+  function lowerNames(proto) {
+    let names = namesByPrototype.get(proto);
+    if (!names) {
+      names = new Map();
+      for (const k of Object.getOwnPropertyNames(proto)) names.set(k.toLowerCase(), k);
+      namesByPrototype.set(proto, names);
+    }
+    return names;
+  }
+
+  // The member's real name, looked up without regard to case, or undefined.
+  function resolve(o, name) {
+    if (o === null || o === undefined) return undefined;
+    name = String(name);
+    if (name in Object(o)) return name;
+    const lower = name.toLowerCase();
+    for (let p = Object(o); p; p = Object.getPrototypeOf(p)) {
+      const k = (p === o) ? Object.getOwnPropertyNames(p).find(n => n.toLowerCase() === lower)
+                          : lowerNames(p).get(lower);
+      if (k !== undefined) return k;
+    }
+    return undefined;
+  }
+
+  function isWindow(o) { return o !== null && typeof o === 'object' && o.window === o; }
+
+  // Reads a member: a property, or a method called without arguments.
+  function read(o, name) {
+    if (o instanceof Document && String(name).toLowerCase() === 'parentwindow') return o.defaultView;
+    const k = resolve(o, name);
+    if (k === undefined) throw new Error('no member ' + name);
+    const v = o[k];
+    return typeof v === 'function' ? v.call(o) : v;
+  }
+
+  function call(o, name, args) {
+    const lower = String(name).toLowerCase();
+    if (lower === 'execscript' && isWindow(o)) {
+      const language = String(args.length > 1 ? args[1] : 'JavaScript').toLowerCase();
+      if (language === 'javascript' || language === 'jscript') o.eval(String(args[0]));
+      return undefined;
+    }
+    const k = resolve(o, name);
+    if (k === undefined) throw new Error('no member ' + name);
+    const v = o[k];
+    if (typeof v === 'function') return v.apply(o, args);
+    if (args.length === 0) return v;
+    throw new Error('not a method ' + name);
+  }
+
+  function write(o, name, value) {
+    const k = resolve(o, name);
+    if (k === undefined) return false;
+    o[k] = value;
+    return true;
+  }
+
+  function isObject(v) { return v !== null && (typeof v === 'object' || typeof v === 'function'); }
+  function scalar(v) {
+    return (typeof v === 'boolean' || typeof v === 'number' || typeof v === 'string') ? v : null;
+  }
+  function target(id) {
+    const o = objects.get(id);
+    if (o === undefined || o === null) throw new Error('no object ' + id);
+    return o;
+  }
+  function keep(into, produce) {
+    let v = null;
+    try { v = produce(); } catch (e) { v = null; }
+    objects.set(into, isObject(v) ? v : null);
+  }
+  function answer(out, produce, failed) {
+    let v = failed;
+    try { v = produce(); } catch (e) { v = failed; }
+    out.push(v);
+  }
+
+  Object.defineProperty(window, '__zefra', { value: Object.freeze({
+    run(ops) {
+      const out = [];
+      for (const op of ops) {
+        switch (op[0]) {
+          case 'd': objects.set(op[1], document); break;
+          case 'g': keep(op[3], () => read(target(op[1]), op[2])); break;
+          case 'c': keep(op[4], () => call(target(op[1]), op[2], op[3])); break;
+          case 'v': answer(out, () => scalar(read(target(op[1]), op[2])), null); break;
+          case 'p': answer(out, () => write(target(op[1]), op[2], op[3]), false); break;
+          case 'm': answer(out, () => scalar(call(target(op[1]), op[2], op[3])), null); break;
+          case 'l': out.push(isObject(objects.get(op[1]))); break;
+          case 'f': objects.delete(op[1]); break;
+        }
+      }
+      return out;
+    }
+  }), configurable: false, enumerable: false });
+})();
+)JS";
+
+} // namespace zefra::linux_backend

@@ -1,0 +1,465 @@
+#include "backends/linux/gtk_gui_host.h"
+
+#include "backends/linux/curl_internet_api.h"
+#include "backends/linux/gbk_utf8.h"
+
+#include <cstdlib>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit/webkit.h>
+
+namespace zefra::linux_backend {
+
+namespace {
+
+constexpr int kDesignWidth = 900;
+constexpr int kDesignHeight = 567;
+constexpr char kTitle[] = "Zefra1.0-免费无广告";
+constexpr char kCaption[] = "信息：";
+
+// Theme minimum sizes would override the design's pixel sizes; this class is ours, so
+// nothing else (the message box's buttons) shrinks.
+constexpr char kCss[] = R"CSS(
+.zefra-control { min-height: 0; min-width: 0; padding: 0 4px; }
+checkbutton.zefra-control { padding: 0; }
+)CSS";
+
+struct Design {
+    Control control;
+    int left, top, width, height;
+    const char* text;
+};
+
+// The design of the group box's content, relative to its client area.
+constexpr Design kGroupContent[] = {
+    {Control::Edit1, 11, 19, 616, 32, ""},         {Control::Button1, 643, 16, 64, 36, "播放"},
+    {Control::Button2, 719, 16, 64, 36, "BT上传"}, {Control::Button3, 795, 16, 64, 36, "下载"},
+    {Control::Radio1, 10, 56, 72, 16, "稳定版"},   {Control::Radio2, 80, 56, 72, 16, "燃烧版"},
+    {Control::Radio3, 152, 56, 72, 16, "高速版"},  {Control::Radio4, 224, 56, 72, 16, "拖动版"},
+};
+
+std::string UserFolder(const std::string& given, const char* base) {
+    if (!given.empty()) {
+        return given;
+    }
+    std::unique_ptr<char, void (*)(void*)> path(g_build_filename(base, "zefra", nullptr), g_free);
+    return path.get();
+}
+
+void OnCookieAdded(GObject* manager, GAsyncResult* result, gpointer) {
+    webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, nullptr);
+}
+
+} // namespace
+
+GtkGuiHost::GtkGuiHost(EngineOptions options) : options_(std::move(options)) {}
+
+GtkGuiHost::~GtkGuiHost() {
+    for (const unsigned source : signalSources_) {
+        if (source != 0) {
+            g_source_remove(source);
+        }
+    }
+    if (timerSource_ != 0) {
+        g_source_remove(timerSource_);
+    }
+    if (window_ != nullptr) {
+        gtk_window_destroy(GTK_WINDOW(window_));
+    }
+    if (session_ != nullptr) {
+        g_object_unref(session_);
+    }
+    if (loop_ != nullptr) {
+        g_main_loop_unref(loop_);
+    }
+}
+
+bool GtkGuiHost::Initialise() {
+    if (!gtk_init_check()) {
+        return false;
+    }
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    auto quit = [](gpointer self) -> gboolean {
+        static_cast<GtkGuiHost*>(self)->Quit();
+        return G_SOURCE_CONTINUE;
+    };
+    signalSources_[0] = g_unix_signal_add(SIGINT, quit, this);
+    signalSources_[1] = g_unix_signal_add(SIGTERM, quit, this);
+
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, kCss, -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    return true;
+}
+
+void GtkGuiHost::Place(Control control, GtkWidget* parent, Geometry geometry) {
+    GtkWidget* widget = widgets_.at(control);
+    gtk_widget_set_size_request(widget, geometry.width, geometry.height);
+    gtk_fixed_put(GTK_FIXED(parent), widget, geometry.left, geometry.top);
+    geometry_[control] = geometry;
+}
+
+GtkWidget* GtkGuiHost::CreateWebView() {
+    const std::string data = UserFolder(options_.dataDirectory, g_get_user_data_dir());
+    const std::string cache = UserFolder(options_.cacheDirectory, g_get_user_cache_dir());
+    session_ = webkit_network_session_new(data.c_str(), cache.c_str());
+    WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(session_);
+    std::unique_ptr<char, void (*)(void*)> cookieFile(
+        g_build_filename(data.c_str(), "cookies.sqlite", nullptr), g_free);
+    webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.get(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    if (options_.httpStack != nullptr) {
+        // Cookies that HttpFetch hands over go to the store that the pages read.
+        options_.httpStack->SetCookieSink([cookies](const Text& url, const Text& name,
+                                                    const Text& data) {
+            const std::string header = Utf8FromGbk(name.empty() ? data : name + "=" + data);
+            GUri* origin = g_uri_parse(Utf8FromGbk(url).c_str(), G_URI_FLAGS_NONE, nullptr);
+            if (origin == nullptr) {
+                return;
+            }
+            SoupCookie* cookie = soup_cookie_parse(header.c_str(), origin);
+            if (cookie != nullptr) {
+                webkit_cookie_manager_add_cookie(cookies, cookie, nullptr, &OnCookieAdded, nullptr);
+                soup_cookie_free(cookie);
+            }
+            g_uri_unref(origin);
+        });
+    }
+
+    // The user pressed Play: the player page's media may start without another click.
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_,
+                                              "website-policies", policies, nullptr));
+    g_object_unref(policies);
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    webkit_settings_set_enable_fullscreen(settings, TRUE);
+
+    // A page's new window opens in the user's browser, not in Zefra.
+    g_signal_connect(view, "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
+                                    gpointer self) -> GtkWidget* {
+                         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+                         const char* uri =
+                             request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+                         if (uri != nullptr && *uri != '\0') {
+                             static_cast<GtkGuiHost*>(self)->OpenInDefaultBrowser(GbkFromUtf8(uri));
+                         }
+                         return nullptr;
+                     }),
+                     this);
+    return view;
+}
+
+void GtkGuiHost::BuildWindow() {
+    window_ = gtk_window_new();
+    gtk_window_set_title(GTK_WINDOW(window_), kTitle);
+    gtk_window_set_default_size(GTK_WINDOW(window_), kDesignWidth, kDesignHeight);
+    // Resizable, so that the window can be maximised; the layout rule follows its size.
+    gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+    widgets_[Control::MainWindow] = window_;
+
+    // A fixed container demands its children's extents as its minimum size; inside a
+    // scrolled window with the external policy the window can shrink again.
+    GtkWidget* scroller = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_EXTERNAL,
+                                   GTK_POLICY_EXTERNAL);
+    GtkWidget* root = gtk_fixed_new();
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), root);
+    gtk_window_set_child(GTK_WINDOW(window_), scroller);
+
+    widgets_[Control::Browser1] = CreateWebView();
+    Place(Control::Browser1, root, {1, 1, 870, 424});
+
+    GtkWidget* group = gtk_frame_new(nullptr);
+    widgets_[Control::GroupBox1] = group;
+    Place(Control::GroupBox1, root, {10, 440, 872, 80});
+    GtkWidget* content = gtk_fixed_new();
+    gtk_frame_set_child(GTK_FRAME(group), content);
+
+    GtkWidget* firstRadio = nullptr;
+    for (const Design& d : kGroupContent) {
+        GtkWidget* widget = nullptr;
+        if (d.control == Control::Edit1) {
+            widget = gtk_entry_new();
+        } else if (d.control >= Control::Radio1) {
+            widget = gtk_check_button_new_with_label(d.text);
+            if (firstRadio == nullptr) {
+                firstRadio = widget;
+            } else {
+                gtk_check_button_set_group(GTK_CHECK_BUTTON(widget), GTK_CHECK_BUTTON(firstRadio));
+            }
+        } else {
+            widget = gtk_button_new_with_label(d.text);
+        }
+        gtk_widget_add_css_class(widget, "zefra-control");
+        widgets_[d.control] = widget;
+        Place(d.control, content, {d.left, d.top, d.width, d.height});
+    }
+    gtk_check_button_set_active(GTK_CHECK_BUTTON(widgets_[Control::Radio1]), TRUE);
+    gtk_widget_set_sensitive(widgets_[Control::Button3], FALSE);
+    geometry_[Control::Timer1] = {704, 520, 40, 24};
+}
+
+void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
+    events_ = events;
+    BuildWindow();
+
+    g_signal_connect(widgets_[Control::Button1], "clicked",
+                     G_CALLBACK(+[](GtkButton*, gpointer self) {
+                         auto* host = static_cast<GtkGuiHost*>(self);
+                         host->SetBusy(true);
+                         host->events_.playClicked();
+                         host->SetBusy(false);
+                     }),
+                     this);
+    // Enter in the link box presses Play.
+    g_signal_connect_swapped(widgets_[Control::Edit1], "activate", G_CALLBACK(gtk_widget_activate),
+                             widgets_[Control::Button1]);
+    g_signal_connect(widgets_[Control::Button2], "clicked",
+                     G_CALLBACK(+[](GtkButton*, gpointer self) {
+                         static_cast<GtkGuiHost*>(self)->events_.uploadClicked();
+                     }),
+                     this);
+    const Control radios[] = {Control::Radio1, Control::Radio2, Control::Radio3, Control::Radio4};
+    for (int mode = 1; mode <= 4; ++mode) {
+        GtkWidget* radio = widgets_[radios[mode - 1]];
+        g_object_set_data(G_OBJECT(radio), "zefra-mode", GINT_TO_POINTER(mode));
+        g_signal_connect(radio, "toggled", G_CALLBACK(+[](GtkCheckButton* button, gpointer self) {
+                             if (gtk_check_button_get_active(button)) {
+                                 const int chosen = GPOINTER_TO_INT(
+                                     g_object_get_data(G_OBJECT(button), "zefra-mode"));
+                                 static_cast<GtkGuiHost*>(self)->events_.radioClicked(chosen);
+                             }
+                         }),
+                         this);
+    }
+    g_signal_connect(window_, "close-request",
+                     G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
+                         static_cast<GtkGuiHost*>(self)->Quit();
+                         return FALSE;
+                     }),
+                     this);
+
+    gtk_window_present(GTK_WINDOW(window_));
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+    if (surface != nullptr) {
+        g_signal_connect(surface, "layout", G_CALLBACK(&GtkGuiHost::OnLayout), this);
+    }
+    // The created event runs once the window is on screen, from the message loop.
+    g_idle_add_once(
+        [](gpointer self) {
+            auto* host = static_cast<GtkGuiHost*>(self);
+            if (host->events_.created) {
+                host->events_.created();
+            }
+        },
+        this);
+}
+
+void GtkGuiHost::OnLayout(GdkSurface*, int width, int height, void* self) {
+    static_cast<GtkGuiHost*>(self)->OnSurfaceLayout(width, height);
+}
+
+void GtkGuiHost::OnSurfaceLayout(int width, int height) {
+    if (width == surfaceWidth_ && height == surfaceHeight_) {
+        return;
+    }
+    const bool first = surfaceWidth_ == 0;
+    surfaceWidth_ = width;
+    surfaceHeight_ = height;
+    // The window opens in its design layout; later size changes run the layout rule.
+    if (!first && events_.resized) {
+        events_.resized();
+    }
+}
+
+int GtkGuiHost::RunMessageLoop() {
+    g_main_loop_run(loop_);
+    RunShutdownOnce();
+    return 0;
+}
+
+void GtkGuiHost::Quit() {
+    if (loop_ != nullptr && g_main_loop_is_running(loop_)) {
+        g_main_loop_quit(loop_);
+    }
+}
+
+void GtkGuiHost::RegisterShutdownRoutine(std::function<void()> routine) {
+    shutdown_ = std::move(routine);
+}
+
+void GtkGuiHost::RunShutdownOnce() {
+    if (shutDown_) {
+        return;
+    }
+    shutDown_ = true;
+    if (shutdown_) {
+        shutdown_();
+    }
+}
+
+void GtkGuiHost::EndProgram(int exitCode) {
+    RunShutdownOnce();
+    std::exit(exitCode);
+}
+
+int GtkGuiHost::ReadControlProperty(Control control, Property property) {
+    if (control == Control::MainWindow) {
+        if (property == Property::Width) {
+            return surfaceWidth_ > 0 ? surfaceWidth_ : kDesignWidth;
+        }
+        if (property == Property::Height) {
+            return surfaceHeight_ > 0 ? surfaceHeight_ : kDesignHeight;
+        }
+        return 0;
+    }
+    if (property == Property::Period) {
+        return period_;
+    }
+    const Geometry& g = geometry_[control];
+    switch (property) {
+    case Property::Left:
+        return g.left;
+    case Property::Top:
+        return g.top;
+    case Property::Width:
+        return g.width;
+    case Property::Height:
+        return g.height;
+    default:
+        return 0;
+    }
+}
+
+Text GtkGuiHost::ReadControlText(Control control) {
+    GtkWidget* widget = Widget(control);
+    if (widget != nullptr && GTK_IS_EDITABLE(widget)) {
+        return GbkFromUtf8(gtk_editable_get_text(GTK_EDITABLE(widget)));
+    }
+    return {};
+}
+
+void GtkGuiHost::WriteControlProperty(Control control, Property property, int value) {
+    if (control == Control::Timer1 && property == Property::Period) {
+        if (value == period_) {
+            return;
+        }
+        period_ = value;
+        if (timerSource_ != 0) {
+            g_source_remove(timerSource_);
+            timerSource_ = 0;
+        }
+        if (value > 0) {
+            timerSource_ = g_timeout_add(
+                static_cast<guint>(value),
+                [](gpointer self) -> gboolean {
+                    auto* host = static_cast<GtkGuiHost*>(self);
+                    const unsigned firing = host->timerSource_;
+                    host->events_.pollTimer();
+                    // The handler may have stopped or restarted the timer.
+                    return host->timerSource_ == firing ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+                },
+                this);
+        }
+        return;
+    }
+    GtkWidget* widget = Widget(control);
+    if (widget == nullptr || control == Control::MainWindow) {
+        return;
+    }
+    Geometry& g = geometry_[control];
+    switch (property) {
+    case Property::Left:
+        g.left = value;
+        break;
+    case Property::Top:
+        g.top = value;
+        break;
+    case Property::Width:
+        g.width = value;
+        break;
+    case Property::Height:
+        g.height = value;
+        break;
+    default:
+        return;
+    }
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (parent != nullptr && GTK_IS_FIXED(parent)) {
+        gtk_fixed_move(GTK_FIXED(parent), widget, g.left, g.top);
+    }
+    gtk_widget_set_size_request(widget, std::max(g.width, 0), std::max(g.height, 0));
+}
+
+void GtkGuiHost::ShowMessage(const Text& text) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
+                                               GTK_BUTTONS_OK, "%s", Utf8FromGbk(text).c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_window_set_title(GTK_WINDOW(dialog), kCaption);
+    // Modal to the whole program: the main window takes no input while the box is up.
+    const bool hadWindow = window_ != nullptr;
+    if (hadWindow) {
+        gtk_widget_set_sensitive(window_, FALSE);
+    }
+    GMainLoop* wait = g_main_loop_new(nullptr, FALSE);
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, int, gpointer loop) {
+                         g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                     }),
+                     wait);
+    g_signal_connect(dialog, "close-request",
+                     G_CALLBACK(+[](GtkWindow*, gpointer loop) -> gboolean {
+                         g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                         return TRUE;
+                     }),
+                     wait);
+    gtk_window_present(GTK_WINDOW(dialog));
+    g_main_loop_run(wait);
+    g_main_loop_unref(wait);
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    if (hadWindow) {
+        gtk_widget_set_sensitive(window_, TRUE);
+    }
+}
+
+WindowHandle GtkGuiHost::GetWindowHandle(Control control) {
+    return reinterpret_cast<WindowHandle>(Widget(control));
+}
+
+void GtkGuiHost::NavigateBrowser(Control browser, const Text& address) {
+    GtkWidget* widget = Widget(browser);
+    if (widget != nullptr && WEBKIT_IS_WEB_VIEW(widget)) {
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(widget), Utf8FromGbk(address).c_str());
+    }
+}
+
+void GtkGuiHost::OpenInDefaultBrowser(const Text& address) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(Utf8FromGbk(address).c_str(), nullptr, &error)) {
+        g_error_free(error); // not reported, as the design says
+    }
+}
+
+GtkWidget* GtkGuiHost::Widget(Control control) const {
+    const auto it = widgets_.find(control);
+    return it == widgets_.end() ? nullptr : it->second;
+}
+
+WebKitWebView* GtkGuiHost::WebView() const {
+    GtkWidget* widget = Widget(Control::Browser1);
+    return widget != nullptr ? WEBKIT_WEB_VIEW(widget) : nullptr;
+}
+
+void GtkGuiHost::SetBusy(bool busy) {
+    if (window_ != nullptr) {
+        gtk_widget_set_cursor_from_name(window_, busy ? "wait" : nullptr);
+    }
+}
+
+} // namespace zefra::linux_backend

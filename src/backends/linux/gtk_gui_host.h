@@ -1,0 +1,83 @@
+// The GUI host on GTK 4 with a WebKitGTK web view as the browser control.
+#pragma once
+
+#include "app/gui_host.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GMainLoop GMainLoop;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitNetworkSession WebKitNetworkSession;
+typedef struct _GdkSurface GdkSurface;
+
+namespace zefra::linux_backend {
+
+class CurlInternetApi;
+
+struct EngineOptions {
+    // Web data (cookies, local storage) and the cache; the user's folders when empty.
+    std::string dataDirectory;
+    std::string cacheDirectory;
+    // Where HttpFetch's cookie hand-over goes: connected to the engine's cookie store.
+    CurlInternetApi* httpStack = nullptr;
+};
+
+class GtkGuiHost final : public GuiHost {
+public:
+    explicit GtkGuiHost(EngineOptions options = {});
+    ~GtkGuiHost() override;
+    GtkGuiHost(const GtkGuiHost&) = delete;
+    GtkGuiHost& operator=(const GtkGuiHost&) = delete;
+
+    bool Initialise() override;
+    void LoadMainWindow(const MainWindowEvents& events) override;
+    int RunMessageLoop() override;
+    void RegisterShutdownRoutine(std::function<void()> routine) override;
+    void EndProgram(int exitCode) override;
+    int ReadControlProperty(Control control, Property property) override;
+    Text ReadControlText(Control control) override;
+    void WriteControlProperty(Control control, Property property, int value) override;
+    void ShowMessage(const Text& text) override;
+    WindowHandle GetWindowHandle(Control control) override;
+    void NavigateBrowser(Control browser, const Text& address) override;
+    void OpenInDefaultBrowser(const Text& address) override;
+
+    // For the program's own use and for tests.
+    GtkWidget* Widget(Control control) const;
+    WebKitWebView* WebView() const;
+    // Marks the window busy (pointer) while a long handler runs.
+    void SetBusy(bool busy);
+    // Ends the message loop as closing the window does.
+    void Quit();
+
+private:
+    struct Geometry {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    void BuildWindow();
+    GtkWidget* CreateWebView();
+    void Place(Control control, GtkWidget* parent, Geometry geometry);
+    void RunShutdownOnce();
+    void OnSurfaceLayout(int width, int height);
+    static void OnLayout(GdkSurface* surface, int width, int height, void* self);
+
+    EngineOptions options_;
+    MainWindowEvents events_;
+    std::map<Control, GtkWidget*> widgets_;
+    std::map<Control, Geometry> geometry_;
+    GtkWidget* window_ = nullptr;
+    WebKitNetworkSession* session_ = nullptr;
+    GMainLoop* loop_ = nullptr;
+    std::function<void()> shutdown_;
+    bool shutDown_ = false;
+    unsigned timerSource_ = 0;
+    int period_ = 0;
+    int surfaceWidth_ = 0;
+    int surfaceHeight_ = 0;
+    unsigned signalSources_[2] = {0, 0};
+};
+
+} // namespace zefra::linux_backend

@@ -1,0 +1,281 @@
+#include "backends/linux/webkit_automation.h"
+
+#include "backends/linux/bridge_script.h"
+#include "backends/linux/gbk_utf8.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <webkit/webkit.h>
+
+namespace zefra::linux_backend {
+
+namespace {
+
+void AppendJsonString(std::string& out, std::string_view utf8) {
+    out.push_back('"');
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out.push_back(c);
+        }
+    }
+    // U+2028 and U+2029 end a line in older script grammars; JSON in script keeps them
+    // escaped to be safe everywhere.
+    std::size_t at = 0;
+    while ((at = out.find("\xE2\x80\xA8", at)) != std::string::npos) {
+        out.replace(at, 3, "\\u2028");
+    }
+    while ((at = out.find("\xE2\x80\xA9", at)) != std::string::npos) {
+        out.replace(at, 3, "\\u2029");
+    }
+    out.push_back('"');
+}
+
+std::string Json(const Text& gbk) {
+    std::string out;
+    AppendJsonString(out, Utf8FromGbk(gbk));
+    return out;
+}
+
+std::string Json(const Variant& value) {
+    if (const auto* b = std::get_if<bool>(&value)) {
+        return *b ? "true" : "false";
+    }
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        return std::to_string(*i);
+    }
+    if (const auto* d = std::get_if<double>(&value)) {
+        if (!std::isfinite(*d)) {
+            return "null";
+        }
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", *d);
+        return buffer;
+    }
+    if (const auto* t = std::get_if<Text>(&value)) {
+        return Json(*t);
+    }
+    return "null";
+}
+
+std::string Json(const std::vector<Variant>& values) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out += (i == 0 ? "" : ",") + Json(values[i]);
+    }
+    return out + "]";
+}
+
+Variant FromJsc(JSCValue* value) {
+    if (value == nullptr || jsc_value_is_null(value) || jsc_value_is_undefined(value)) {
+        return {};
+    }
+    if (jsc_value_is_boolean(value)) {
+        return static_cast<bool>(jsc_value_to_boolean(value));
+    }
+    if (jsc_value_is_number(value)) {
+        return jsc_value_to_double(value);
+    }
+    if (jsc_value_is_string(value)) {
+        std::unique_ptr<char, void (*)(void*)> text(jsc_value_to_string(value), g_free);
+        return GbkFromUtf8(text ? text.get() : "");
+    }
+    return {};
+}
+
+// One script evaluation, waited for by running the main context, for at most
+// `timeoutMs`. The state is shared with the callback, which may run after a time-out.
+struct Evaluation {
+    bool done = false;
+    JSCValue* value = nullptr;
+    ~Evaluation() {
+        if (value != nullptr) {
+            g_object_unref(value);
+        }
+    }
+};
+
+void OnEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
+    // The callback owns its reference to the shared state.
+    std::unique_ptr<std::shared_ptr<Evaluation>> state(
+        static_cast<std::shared_ptr<Evaluation>*>(data));
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    (*state)->value = value;
+    (*state)->done = true;
+}
+
+JSCValue* Evaluate(WebKitWebView* view, const std::string& script, int timeoutMs,
+                   std::shared_ptr<Evaluation>& keep) {
+    keep = std::make_shared<Evaluation>();
+    std::unique_ptr<GCancellable, void (*)(gpointer)> cancellable(g_cancellable_new(),
+                                                                  g_object_unref);
+    auto callbackState = std::make_unique<std::shared_ptr<Evaluation>>(keep);
+    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, cancellable.get(), &OnEvaluated,
+                                        callbackState.release());
+    bool timedOut = false;
+    const guint timer = g_timeout_add(
+        static_cast<guint>(timeoutMs),
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &timedOut);
+    while (!keep->done && !timedOut) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    if (!timedOut) {
+        g_source_remove(timer);
+    }
+    if (!keep->done) {
+        g_cancellable_cancel(cancellable.get());
+        return nullptr;
+    }
+    return keep->value;
+}
+
+} // namespace
+
+WebKitAutomation::WebKitAutomation(WebKitWebView* view, int callTimeoutMs)
+    : view_(view), callTimeoutMs_(callTimeoutMs) {}
+
+WebKitAutomation::~WebKitAutomation() = default;
+
+ObjectId WebKitAutomation::NewId() {
+    const ObjectId id = ++nextId_;
+    references_[id] = 1;
+    return id;
+}
+
+std::vector<Variant> WebKitAutomation::Flush(const std::string& op, const std::string& prefix,
+                                             int timeoutMs) {
+    std::string batch = std::move(queue_);
+    queue_.clear();
+    if (!op.empty()) {
+        batch += (batch.empty() ? "" : ",") + op;
+    }
+    if (batch.empty()) {
+        return {};
+    }
+    const std::string script = prefix + "window.__zefra.run([" + batch + "])";
+    ++roundTrips_;
+    std::shared_ptr<Evaluation> evaluation;
+    JSCValue* result = Evaluate(view_, script, timeoutMs, evaluation);
+    std::vector<Variant> answers;
+    if (result == nullptr || !jsc_value_is_array(result)) {
+        return answers;
+    }
+    std::unique_ptr<JSCValue, void (*)(gpointer)> length(
+        jsc_value_object_get_property(result, "length"), g_object_unref);
+    const int count = jsc_value_to_int32(length.get());
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<JSCValue, void (*)(gpointer)> item(
+            jsc_value_object_get_property_at_index(result, static_cast<guint>(i)), g_object_unref);
+        answers.push_back(FromJsc(item.get()));
+    }
+    return answers;
+}
+
+ObjectId WebKitAutomation::AcquireDocument(int timeoutMs) {
+    if (webkit_web_view_is_loading(view_) || webkit_web_view_get_uri(view_) == nullptr) {
+        return kNoObject;
+    }
+    const ObjectId id = NewId();
+    const std::string ops = "[\"d\"," + std::to_string(id) + "],[\"l\"," + std::to_string(id) + "]";
+    const std::vector<Variant> answers = Flush(ops, std::string(kBridgeScript) + ";", timeoutMs);
+    if (answers.size() != 1 || answers[0] != Variant(true)) {
+        Release(id);
+        return kNoObject;
+    }
+    return id;
+}
+
+ObjectId WebKitAutomation::GetObject(ObjectId target, const Text& name) {
+    if (target == kNoObject) {
+        return kNoObject;
+    }
+    const ObjectId id = NewId();
+    queue_ += (queue_.empty() ? "" : ",") + std::string("[\"g\",") + std::to_string(target) + "," +
+              Json(name) + "," + std::to_string(id) + "]";
+    return id;
+}
+
+ObjectId WebKitAutomation::CallObject(ObjectId target, const Text& name,
+                                      const std::vector<Variant>& arguments) {
+    if (target == kNoObject) {
+        return kNoObject;
+    }
+    const ObjectId id = NewId();
+    queue_ += (queue_.empty() ? "" : ",") + std::string("[\"c\",") + std::to_string(target) + "," +
+              Json(name) + "," + Json(arguments) + "," + std::to_string(id) + "]";
+    return id;
+}
+
+Variant WebKitAutomation::Get(ObjectId target, const Text& name) {
+    if (target == kNoObject) {
+        return {};
+    }
+    const auto answers =
+        Flush("[\"v\"," + std::to_string(target) + "," + Json(name) + "]", "", callTimeoutMs_);
+    return answers.size() == 1 ? answers[0] : Variant();
+}
+
+bool WebKitAutomation::Put(ObjectId target, const Text& name, const Variant& value) {
+    if (target == kNoObject) {
+        return false;
+    }
+    const auto answers =
+        Flush("[\"p\"," + std::to_string(target) + "," + Json(name) + "," + Json(value) + "]", "",
+              callTimeoutMs_);
+    return answers.size() == 1 && answers[0] == Variant(true);
+}
+
+Variant WebKitAutomation::Call(ObjectId target, const Text& name,
+                               const std::vector<Variant>& arguments) {
+    if (target == kNoObject) {
+        return {};
+    }
+    const auto answers =
+        Flush("[\"m\"," + std::to_string(target) + "," + Json(name) + "," + Json(arguments) + "]",
+              "", callTimeoutMs_);
+    return answers.size() == 1 ? answers[0] : Variant();
+}
+
+bool WebKitAutomation::IsLive(ObjectId object) {
+    if (object == kNoObject || references_.count(object) == 0) {
+        return false;
+    }
+    const auto answers = Flush("[\"l\"," + std::to_string(object) + "]", "", callTimeoutMs_);
+    return answers.size() == 1 && answers[0] == Variant(true);
+}
+
+void WebKitAutomation::AddRef(ObjectId object) {
+    if (object != kNoObject) {
+        ++references_[object];
+    }
+}
+
+void WebKitAutomation::Release(ObjectId object) {
+    const auto it = references_.find(object);
+    if (it == references_.end() || --it->second > 0) {
+        return;
+    }
+    references_.erase(it);
+    // Forgetting needs no answer: it travels with the next round trip.
+    queue_ += (queue_.empty() ? "" : ",") + std::string("[\"f\",") + std::to_string(object) + "]";
+}
+
+} // namespace zefra::linux_backend

@@ -1,0 +1,55 @@
+// Automation over a web view's page, through the bridge script in the page's main
+// world. Calls that yield objects are queued and cost no round trip; the queue goes
+// to the page together with the next call that needs an answer.
+#pragma once
+
+#include "page/automation.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace zefra::linux_backend {
+
+class WebKitAutomation final : public Automation {
+public:
+    // `view` must outlive this object. `callTimeoutMs` bounds every round trip, so a
+    // hung or crashed web process makes calls fail instead of hanging.
+    explicit WebKitAutomation(WebKitWebView* view, int callTimeoutMs = 2000);
+    ~WebKitAutomation() override;
+    WebKitAutomation(const WebKitAutomation&) = delete;
+    WebKitAutomation& operator=(const WebKitAutomation&) = delete;
+
+    // Installs the bridge in the current page and registers its document; kNoObject
+    // unless the page has finished loading and answers within `timeoutMs`.
+    ObjectId AcquireDocument(int timeoutMs);
+
+    ObjectId GetObject(ObjectId target, const Text& name) override;
+    ObjectId CallObject(ObjectId target, const Text& name,
+                        const std::vector<Variant>& arguments) override;
+    Variant Get(ObjectId target, const Text& name) override;
+    bool Put(ObjectId target, const Text& name, const Variant& value) override;
+    Variant Call(ObjectId target, const Text& name, const std::vector<Variant>& arguments) override;
+    bool IsLive(ObjectId object) override;
+    void AddRef(ObjectId object) override;
+    void Release(ObjectId object) override;
+
+    // Round trips made so far (for benchmarks and tests).
+    long roundTrips() const { return roundTrips_; }
+
+private:
+    ObjectId NewId();
+    // Sends the queue and `op` (which may be empty); the answers of value operations.
+    std::vector<Variant> Flush(const std::string& op, const std::string& prefix, int timeoutMs);
+
+    WebKitWebView* view_;
+    int callTimeoutMs_;
+    ObjectId nextId_ = 0;
+    std::map<ObjectId, int> references_;
+    std::string queue_;
+    long roundTrips_ = 0;
+};
+
+} // namespace zefra::linux_backend

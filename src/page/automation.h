@@ -1,0 +1,46 @@
+// Late-bound automation over the hosted document: objects named by ids, members named
+// by text, values passed as variants. The platform backend maps this to its object
+// model (COM dispatch on Windows, a script bridge in the web engine on Linux).
+#pragma once
+
+#include "text/text.h"
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+namespace zefra {
+
+// An object of the automation layer; 0 is none. Ids are counted references: AddRef
+// and Release pair up like copies and destructions of AutomationObject.
+using ObjectId = std::uint64_t;
+inline constexpr ObjectId kNoObject = 0;
+
+// An automation value: empty, boolean, 32-bit integer, double or text (GBK).
+using Variant = std::variant<std::monostate, bool, std::int32_t, double, Text>;
+
+class Automation {
+public:
+    virtual ~Automation() = default;
+
+    // Calls that yield objects. A backend may answer at once with an id whose object is
+    // resolved later; a member that is missing or fails makes that id empty, just as
+    // if the call had been made alone. Names match without regard to case.
+    virtual ObjectId GetObject(ObjectId target, const Text& name) = 0;
+    virtual ObjectId CallObject(ObjectId target, const Text& name,
+                                const std::vector<Variant>& arguments) = 0;
+    // Calls that yield values: a readable property, then a method. Failures give the
+    // empty variant.
+    virtual Variant Get(ObjectId target, const Text& name) = 0;
+    // A writable property, then a method; false on failure.
+    virtual bool Put(ObjectId target, const Text& name, const Variant& value) = 0;
+    virtual Variant Call(ObjectId target, const Text& name,
+                         const std::vector<Variant>& arguments) = 0;
+    // Whether an object stands behind the id (false for kNoObject, for a failed call and
+    // for an object of a document that is gone).
+    virtual bool IsLive(ObjectId object) = 0;
+    virtual void AddRef(ObjectId object) = 0;
+    virtual void Release(ObjectId object) = 0;
+};
+
+} // namespace zefra

@@ -1,0 +1,61 @@
+#include "playback/play_link.h"
+
+#include "app/build_constants.h"
+#include "app/globals.h"
+#include "playback/show_in_page.h"
+#include "text/percent.h"
+#include "text/utf8_gbk.h"
+
+namespace zefra {
+
+namespace {
+
+constexpr int kErrorThreshold = 100;
+
+} // namespace
+
+Text EndpointPrefix(int mode) {
+    switch (mode) {
+    case 1:
+        return Text("http://") + kParseHostA + "/?u=";
+    case 2:
+    case 3:
+        return Text("http://") + kParseHostB + "/?u=";
+    case 4:
+        return Text("http://") + kParseHostC + "/?u=";
+    default:
+        return {};
+    }
+}
+
+void PlayLink(AppContext& app, int mode, const Text& link) {
+    const Text address = EndpointPrefix(mode) + PercentEncode(PercentDecode(link));
+    Text headers = Text("Referer: http://") + kParseRefererHost + "/\r\n";
+    const Text answer = HttpFetchText(app.http, address, Text(), Text(), &headers);
+
+    const int e = FindText(answer, "errinfo");
+    if (e <= kErrorThreshold) {
+        const int f = FindText(answer, "<iframe");
+        const int g = FindText(answer, "src=", f);
+        const int s = g + 5;
+        const int m = FindText(answer, "></iframe>", s);
+        g_PlayerText = MidText(answer, s, (m - 1) - s);
+        // A copy: attaching lets events run, and a nested request may replace the global.
+        const Text playerAddress = g_PlayerText;
+        ShowInPage(app, playerAddress, Text());
+        return;
+    }
+    const int f = FindText(answer, "style>", e);
+    const int s = f + 6;
+    const int l = FindText(answer, "</span>", s);
+    g_PlayerText = MidText(answer, s, l - s);
+    // The mode of this moment, not the request's: a radio click during the request
+    // decides how the text is read.
+    if (g_PlayMode == 2 || g_PlayMode == 3) {
+        g_PlayerText = PercentDecodeUtf8(g_PlayerText);
+    }
+    const Text errorText = g_PlayerText;
+    ShowInPage(app, Text(), errorText);
+}
+
+} // namespace zefra

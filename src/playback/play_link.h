@@ -1,0 +1,14 @@
+// The play request: the link goes to the parse service's endpoint of the play mode;
+// the answer is a player answer (the player page's address, shown full-page) or an
+// error answer (the service's text, shown in a message box).
+#pragma once
+
+#include "app/app_context.h"
+
+namespace zefra {
+
+// "http://" + the mode's host + "/?u=": A for 1, B for 2 and 3, C for 4; empty otherwise.
+Text EndpointPrefix(int mode);
+void PlayLink(AppContext& app, int mode, const Text& link);
+
+} // namespace zefra

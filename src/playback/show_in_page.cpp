@@ -1,0 +1,108 @@
+#include "playback/show_in_page.h"
+
+#include "app/globals.h"
+
+namespace zefra {
+
+namespace {
+
+constexpr char kIframeTemplate[] =
+    "<IFRAME marginHeight=0 width=\"100%\" height=\"100%\" src=\"{url}\" frameBorder=0 "
+    "allowTransparency marginWidth=0 scrolling=no></IFRAME>";
+constexpr char kPlaceholder[] = "{url}";
+constexpr char kScriptPrefix[] = "document.body.style.margin='0px';document.body.style.overflow="
+                                 "'hidden';document.body.innerHTML='";
+constexpr char kScriptSuffix[] = "'";
+
+// Character by character, so that the trail byte of a double-byte character is never
+// taken for a special ASCII character.
+template <typename Escape>
+Text EscapeEach(const Text& text, Escape escape) {
+    Text out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (IsLeadByte(byte)) {
+            out.push_back(text[i]);
+            if (i + 1 < text.size()) {
+                out.push_back(text[++i]);
+            }
+        } else {
+            escape(out, static_cast<char>(byte));
+        }
+    }
+    return out;
+}
+
+Text EscapeHtmlAttribute(const Text& text) {
+    return EscapeEach(text, [](Text& out, char c) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    });
+}
+
+Text EscapeJavaScriptString(const Text& text) {
+    return EscapeEach(text, [](Text& out, char c) {
+        static const char hex[] = "0123456789abcdef";
+        if (c == '\\' || c == '\'') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out.push_back(hex[(c >> 4) & 0xF]);
+            out.push_back(hex[c & 0xF]);
+        } else {
+            out.push_back(c);
+        }
+    });
+}
+
+} // namespace
+
+Text EmbedScript(const Text& address) {
+    const Text escaped = EscapeJavaScriptString(EscapeHtmlAttribute(address));
+    return kScriptPrefix + ReplaceAllText(kIframeTemplate, kPlaceholder, escaped) + kScriptSuffix;
+}
+
+void ShowInPage(AppContext& app, const Text& address, const Text& message) {
+    if (!message.empty()) {
+        app.gui.ShowMessage(message);
+        return;
+    }
+    const WindowHandle browser = app.gui.GetWindowHandle(Control::Browser1);
+    if (g_Document->Attach(browser) != 0) {
+        g_Document->ExecuteScript(EmbedScript(address));
+        return;
+    }
+    Text parked = address; // a copy first: the caller may pass g_PendingUrl itself
+    g_PendingUrl = std::move(parked);
+    app.gui.WriteControlProperty(Control::Timer1, Property::Period, kPollPeriodMs);
+}
+
+void OnPollTimer(AppContext& app) {
+    const WindowHandle browser = app.gui.GetWindowHandle(Control::Browser1);
+    if (g_Document->Attach(browser) == 1) {
+        app.gui.WriteControlProperty(Control::Timer1, Property::Period, 0);
+        const Text pending = g_PendingUrl; // attaching lets events run that may park anew
+        ShowInPage(app, pending, Text());
+    }
+}
+
+} // namespace zefra

@@ -1,0 +1,103 @@
+// A window tree in memory whose document windows hand out documents of a recording
+// automation layer.
+#pragma once
+
+#include "page/automation.h"
+#include "page/window_system.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zefra::fakes {
+
+// Objects are ids; every call is recorded as text. Objects named by GetObject exist
+// when their member is in `members`; the refcounts tell leaks.
+class RecordingAutomation final : public Automation {
+public:
+    std::vector<std::string> calls;
+    std::map<ObjectId, int> references;
+    ObjectId next = 100;
+
+    ObjectId NewObject() {
+        references[++next] = 1;
+        return next;
+    }
+    ObjectId GetObject(ObjectId target, const Text& name) override {
+        calls.push_back("get " + std::to_string(target) + " " + name);
+        return target == kNoObject ? kNoObject : NewObject();
+    }
+    ObjectId CallObject(ObjectId target, const Text& name, const std::vector<Variant>&) override {
+        calls.push_back("call object " + std::to_string(target) + " " + name);
+        return target == kNoObject ? kNoObject : NewObject();
+    }
+    Variant Get(ObjectId target, const Text& name) override {
+        calls.push_back("get value " + std::to_string(target) + " " + name);
+        return {};
+    }
+    bool Put(ObjectId target, const Text& name, const Variant&) override {
+        calls.push_back("put " + std::to_string(target) + " " + name);
+        return true;
+    }
+    Variant Call(ObjectId target, const Text& name,
+                 const std::vector<Variant>& arguments) override {
+        std::string call = "call " + std::to_string(target) + " " + name;
+        for (const auto& argument : arguments) {
+            if (const auto* text = std::get_if<Text>(&argument)) {
+                call += " [" + *text + "]";
+            }
+        }
+        calls.push_back(call);
+        return {};
+    }
+    bool IsLive(ObjectId object) override { return references.count(object) != 0; }
+    void AddRef(ObjectId object) override { ++references[object]; }
+    void Release(ObjectId object) override {
+        if (--references[object] == 0) {
+            references.erase(object);
+        }
+    }
+};
+
+class FakeWindowSystem final : public WindowSystem {
+public:
+    struct Window {
+        Text className;
+        std::vector<WindowHandle> children;
+        bool answers = true; // a document window that hands out its document
+    };
+    std::map<WindowHandle, Window> windows;
+    RecordingAutomation automation;
+    std::vector<WindowHandle> acquired; // the windows asked for their document
+
+    Text ClassName(WindowHandle window) override {
+        const auto it = windows.find(window);
+        return it == windows.end() ? Text() : it->second.className;
+    }
+    WindowHandle NextChild(WindowHandle parent, WindowHandle previous) override {
+        const auto it = windows.find(parent);
+        if (it == windows.end()) {
+            return kNoWindow;
+        }
+        const auto& children = it->second.children;
+        if (previous == kNoWindow) {
+            return children.empty() ? kNoWindow : children.front();
+        }
+        for (std::size_t i = 0; i + 1 < children.size(); ++i) {
+            if (children[i] == previous) {
+                return children[i + 1];
+            }
+        }
+        return kNoWindow;
+    }
+    Text DocumentWindowClass() override { return "DocumentWindow"; }
+    AutomationObject AcquireDocument(WindowHandle window, int) override {
+        acquired.push_back(window);
+        if (!windows[window].answers) {
+            return {};
+        }
+        return AutomationObject(automation, automation.NewObject());
+    }
+};
+
+} // namespace zefra::fakes

@@ -1,0 +1,226 @@
+// The handlers, page embedding, the remote configuration and the play request, over
+// fakes of every port.
+#include "app/build_constants.h"
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "config/cipher.h"
+#include "config/config_text.h"
+#include "config/remote_config.h"
+#include "fakes/fake_gui_host.h"
+#include "fakes/fake_window_system.h"
+#include "fakes/recording_internet_api.h"
+#include "net/url.h"
+#include "playback/play_link.h"
+#include "playback/show_in_page.h"
+#include "text/messages.h"
+#include "text/utf8_gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace zefra {
+namespace {
+
+using namespace fakes;
+
+Text Gbk(const char* utf8) {
+    return Utf8ToGbk(BytesFromText(utf8));
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    CallLog netLog;
+    RecordingInternetApi net{netLog};
+    RecordingEventPump events{netLog};
+    FakeGuiHost gui;
+    FakeWindowSystem windows;
+    AppContext app{gui, HttpPorts{net, events}, windows};
+
+    void SetUp() override {
+        ShutdownRoutine();
+        g_PlayMode = 0;
+        g_Document = std::make_unique<PageDocument>(windows);
+        gui.browserWindow = 5;
+        windows.windows[5] = {"Browser", {6}, true};
+        windows.windows[6] = {"DocumentWindow", {}, true};
+    }
+    void TearDown() override { ShutdownRoutine(); }
+
+    void DocumentReady(bool ready) { windows.windows[6].answers = ready; }
+    // The scripts that reached the document, in order.
+    std::vector<std::string> Scripts() const {
+        std::vector<std::string> scripts;
+        for (const auto& call : windows.automation.calls) {
+            const auto at = call.find(" execScript [");
+            if (at != std::string::npos) {
+                scripts.push_back(call.substr(at + 13, call.size() - at - 13 - 14));
+            }
+        }
+        return scripts;
+    }
+};
+
+TEST_F(AppTest, LaysTheWindowOutByTheRule) {
+    struct Case {
+        int width, height, browserWidth, browserHeight, groupLeft, groupTop;
+    };
+    const Case cases[] = {
+        {900, 567, 892, 437, 14, 443},
+        {861, 567, 853, 437, -5, 443}, // (861 - 872) / 2 = -5.5 truncates toward zero
+        {901, 567, 893, 437, 14, 443},
+        {903, 600, 895, 470, 15, 476},
+        {1920, 1080, 1912, 950, 524, 956},
+    };
+    for (const auto& c : cases) {
+        gui.properties[{Control::MainWindow, Property::Width}] = c.width;
+        gui.properties[{Control::MainWindow, Property::Height}] = c.height;
+        OnMainWindowResized(app);
+        EXPECT_EQ((gui.properties[{Control::Browser1, Property::Width}]), c.browserWidth);
+        EXPECT_EQ((gui.properties[{Control::Browser1, Property::Height}]), c.browserHeight);
+        EXPECT_EQ((gui.properties[{Control::GroupBox1, Property::Left}]), c.groupLeft) << c.width;
+        EXPECT_EQ((gui.properties[{Control::GroupBox1, Property::Top}]), c.groupTop);
+        EXPECT_EQ((gui.properties[{Control::Browser1, Property::Left}]), 1);
+        EXPECT_EQ((gui.properties[{Control::GroupBox1, Property::Width}]), 872);
+    }
+}
+
+TEST_F(AppTest, UploadShowsItsNoticeThenOpensTheUploadSite) {
+    OnUploadClicked(app);
+    EXPECT_EQ(gui.calls,
+              (std::vector<std::string>{"message " + messages::UploadNotice(),
+                                        std::string("open http://") + kConfigServerHost}));
+    EXPECT_EQ(
+        messages::UploadNotice(),
+        Gbk("打开网站后.尽量使用360或者谷歌浏览器！点BT上传后 得到BT加密字符，然后使用软件播放"));
+}
+
+TEST_F(AppTest, PlayRefusesAnEmptyLinkButSendsABlank) {
+    OnPlayClicked(app);
+    EXPECT_EQ(gui.calls, std::vector<std::string>{"message " + Gbk("对不起，请输入内容")});
+    EXPECT_TRUE(netLog.empty());
+
+    g_PlayMode = 1;
+    gui.editText = " ";
+    OnPlayClicked(app);
+    EXPECT_EQ(netLog.at(2), "request [] /?u=%20 HTTP/1.1");
+}
+
+TEST_F(AppTest, RadioButtonsSetThePlayMode) {
+    for (int mode : {3, 1, 4, 2}) {
+        OnRadioClicked(mode);
+        EXPECT_EQ(g_PlayMode, mode);
+    }
+}
+
+TEST_F(AppTest, AMessageGoesToTheBoxAndNothingIsAttached) {
+    ShowInPage(app, "http://x/", "hello");
+    EXPECT_EQ(gui.calls, std::vector<std::string>{"message hello"});
+    EXPECT_TRUE(windows.acquired.empty());
+}
+
+TEST_F(AppTest, ShowInPageEmbedsOrParksAndThePollShowsTheParkedAddress) {
+    DocumentReady(false);
+    ShowInPage(app, "http://home/", "");
+    EXPECT_EQ(g_PendingUrl, "http://home/");
+    EXPECT_EQ(gui.calls, std::vector<std::string>{"timer 100"});
+
+    ShowInPage(app, "http://second/", ""); // parked again while polling
+    EXPECT_EQ(g_PendingUrl, "http://second/");
+    OnPollTimer(app); // still not ready: nothing happens
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"timer 100", "timer 100"}));
+    EXPECT_TRUE(Scripts().empty());
+
+    DocumentReady(true);
+    ShowInPage(app, "http://now/", ""); // attaches at once: shown, timer left alone
+    OnPollTimer(app);                   // then the parked address is shown over it
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"timer 100", "timer 100", "timer 0"}));
+    EXPECT_EQ(Scripts(), (std::vector<std::string>{EmbedScript("http://now/"),
+                                                   EmbedScript("http://second/")}));
+    EXPECT_EQ(windows.acquired.size(), 6u);    // 2 failed, 1 failed poll, 1 shown, poll + its show
+    EXPECT_EQ(g_PendingUrl, "http://second/"); // never cleared
+}
+
+TEST_F(AppTest, EmbedScriptIsThePartsScriptForOrdinaryAddresses) {
+    const Text address = "http://127.0.0.1:18081/player.html?v=1";
+    const Text expected =
+        "document.body.style.margin='0px';document.body.style.overflow='hidden';"
+        "document.body.innerHTML='<IFRAME marginHeight=0 width=\"100%\" height=\"100%\" src=\"" +
+        address + "\" frameBorder=0 allowTransparency marginWidth=0 scrolling=no></IFRAME>'";
+    EXPECT_EQ(EmbedScript(address), expected);
+    EXPECT_EQ(EmbedScript(address).size(), 222 + address.size());
+    EXPECT_EQ(EmbedScript("").size(), 222u);
+    EXPECT_EQ(EmbedScript("a{url}b").size(), 222u + 7);  // inserted once, not replaced again
+    EXPECT_EQ(EmbedScript("\x81\x5C").size(), 222u + 2); // a trail byte 0x5C is no backslash
+}
+
+TEST_F(AppTest, EmbedScriptEscapesWhatWouldBreakOutOfTheAttributeOrString) {
+    const std::pair<Text, Text> cases[] = {
+        {"a'b", "a&#39;b"}, {"a\"b", "a&quot;b"},
+        {"a\\b", "a\\\\b"}, {"a</script>", "a&lt;/script&gt;"},
+        {"a&b", "a&amp;b"}, {"a\nb", "a\\x0ab"},
+    };
+    for (const auto& [address, inserted] : cases) {
+        const Text script = EmbedScript(address);
+        EXPECT_NE(script.find("src=\"" + inserted + "\" frameBorder"), Text::npos) << address;
+    }
+}
+
+// A configuration server in the recording fake: the body is the payload for `config`.
+void ServeConfig(RecordingInternetApi& net, const Text& config) {
+    const Bytes payload = ConfigEncrypt(BytesFromText(config), kConfigPassPhrase);
+    net.bodyChunks = {std::string(payload.begin(), payload.end())};
+}
+
+TEST_F(AppTest, TheCreatedEventLoadsTheConfigurationAndSetsModeOne) {
+    ServeConfig(net, "server={http://a/s}\r\nzhuye={http://b/h}\r\n");
+    OnMainWindowCreated(app);
+    EXPECT_EQ(netLog[1], "connect " + UrlHost(ConfigAddress()) + " " +
+                             std::to_string(UrlPort(ConfigAddress())));
+    EXPECT_EQ(netLog[2], "request [] /config.asp HTTP/1.1");
+    EXPECT_EQ(g_ServerUrl, "http://a/s");
+    EXPECT_EQ(g_HomeUrl, "http://b/h");
+    EXPECT_EQ(gui.calls, std::vector<std::string>{"navigate http://a/s"});
+    EXPECT_EQ(Scripts(), std::vector<std::string>{EmbedScript("http://b/h")});
+    EXPECT_EQ(g_PlayMode, 1);
+}
+
+TEST_F(AppTest, AConfigurationWithoutKeysStillNavigates) {
+    ServeConfig(net, "SERVER={A}");
+    OnMainWindowCreated(app);
+    EXPECT_EQ(gui.calls, std::vector<std::string>{"navigate ={A"});
+    EXPECT_EQ(Scripts(), std::vector<std::string>{EmbedScript("R={A")});
+}
+
+TEST_F(AppTest, NoConfigurationShowsTheMessageAndEndsWithCodeOne) {
+    for (const std::string& body : {std::string(), std::string(255, '\0'), std::string(16, 'x')}) {
+        gui.calls.clear();
+        net.Answer({body});
+        g_Document = std::make_unique<PageDocument>(windows);
+        bool shutDown = false;
+        gui.shutdown = [&] {
+            shutDown = true;
+            ShutdownRoutine();
+        };
+        OnMainWindowCreated(app);
+        EXPECT_EQ(gui.calls, (std::vector<std::string>{
+                                 "message " + Gbk("连接服务器失败！请稍后在试！"), "end 1"}));
+        EXPECT_TRUE(shutDown);
+        EXPECT_EQ(g_PlayMode, 0);
+    }
+}
+
+TEST_F(AppTest, StartUpRunsInOrderAndShutdownReleasesTheGlobals) {
+    ServeConfig(net, "server={s}zhuye={h}");
+    g_Document.reset();
+    EXPECT_EQ(RunZefra(app), 0);
+    EXPECT_EQ(gui.calls.front(), "load window");
+    EXPECT_EQ(gui.calls.back(), "message loop");
+    ASSERT_TRUE(gui.shutdown);
+    ASSERT_NE(g_Document, nullptr);
+    gui.shutdown();
+    EXPECT_EQ(g_Document, nullptr);
+    EXPECT_TRUE(g_ServerUrl.empty() && g_HomeUrl.empty() && g_PendingUrl.empty());
+}
+
+} // namespace
+} // namespace zefra

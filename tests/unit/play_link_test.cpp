@@ -1,0 +1,113 @@
+#include "app/build_constants.h"
+#include "app/globals.h"
+#include "fakes/fake_gui_host.h"
+#include "fakes/fake_window_system.h"
+#include "fakes/recording_internet_api.h"
+#include "net/url.h"
+#include "playback/play_link.h"
+#include "playback/show_in_page.h"
+
+#include <gtest/gtest.h>
+
+namespace zefra {
+namespace {
+
+using namespace fakes;
+
+class PlayLinkTest : public ::testing::Test {
+protected:
+    CallLog netLog;
+    RecordingInternetApi net{netLog};
+    RecordingEventPump events{netLog};
+    FakeGuiHost gui;
+    FakeWindowSystem windows;
+    AppContext app{gui, HttpPorts{net, events}, windows};
+
+    void SetUp() override {
+        g_PlayMode = 1;
+        g_Document = std::make_unique<PageDocument>(windows);
+        gui.browserWindow = 6;
+        windows.windows[6] = {"DocumentWindow", {}, true};
+    }
+    void TearDown() override { g_Document.reset(); }
+
+    // Plays `link` against an answer; returns what was shown: "page <address>" or
+    // "message <text>".
+    std::string Play(int mode, const Text& link, const Text& answer) {
+        netLog.clear();
+        gui.calls.clear();
+        windows.automation.calls.clear();
+        net.Answer({answer});
+        PlayLink(app, mode, link);
+        if (!gui.calls.empty()) {
+            return gui.calls.back();
+        }
+        return "page " + g_PlayerText;
+    }
+};
+
+TEST_F(PlayLinkTest, SendsTheLinkToTheModesEndpointWithTheReferer) {
+    const std::pair<int, Text> cases[] = {
+        {1, kParseHostA}, {2, kParseHostB}, {3, kParseHostB}, {4, kParseHostC}};
+    for (const auto& [mode, host] : cases) {
+        Play(mode, "http://v/a b%41", "");
+        EXPECT_EQ(netLog[1], "connect " + UrlHost("http://" + host + "/") + " " +
+                                 std::to_string(UrlPort("http://" + host + "/")));
+        // Decoded, then encoded: the blank escaped, %41 sent as the plain letter.
+        EXPECT_EQ(netLog[2], "request [] /?u=http%3A%2F%2Fv%2Fa%20bA HTTP/1.1") << mode;
+        EXPECT_EQ(net.sentHeaders.substr(0, net.sentHeaders.find("\r\n") + 2),
+                  "Referer: http://" + Text(kParseRefererHost) + "/\r\n");
+        EXPECT_EQ(net.sentHeaders.find("Referer: ", 1), Text::npos); // no second Referer
+    }
+    EXPECT_EQ(EndpointPrefix(0), "");
+    EXPECT_EQ(EndpointPrefix(5), "");
+}
+
+Text ErrorAnswerAt(int position, const Text& text) {
+    Text answer(static_cast<std::size_t>(position - 1), 'x');
+    return answer + "errinfo\"><span style>" + text + "</span>";
+}
+
+TEST_F(PlayLinkTest, CutsThePlayerAddressOrTheErrorText) {
+    struct Case {
+        const char* what;
+        int mode;
+        Text answer;
+        std::string shown;
+    };
+    const Text player = "<p><iframe src=\"http://p/play?id=1\"></iframe></p>";
+    const Case cases[] = {
+        {"a player answer", 1, player, "page http://p/play?id=1"},
+        {"errinfo at 100 is still a player answer", 1, ErrorAnswerAt(100, "bad") + player,
+         "page http://p/play?id=1"},
+        {"errinfo at 101 is an error answer", 1, ErrorAnswerAt(101, "bad%20link"),
+         "message bad%20link"},
+        {"modes 2 and 3 decode UTF-8", 2, ErrorAnswerAt(200, "%E8%A7%A3%E6%9E%90"),
+         "message \xBD\xE2\xCE\xF6"},
+        {"mode 3 too", 3, ErrorAnswerAt(200, "a%20b"), "message a b"},
+        {"mode 4 shows it as sent", 4, ErrorAnswerAt(200, "a%20b"), "message a%20b"},
+        {"a failed request blanks the page", 1, "", "page "},
+        {"attributes after src run on", 1, "<iframe src='u' id=x></iframe>", "page u' id="},
+        {"no src= cuts from position 4", 1, "0123456789\"></iframe>", "page 3456789"},
+        {"no closing tag gives nothing", 1, "<iframe src=\"u\">", "page "},
+        {"no style> after errinfo cuts from position 5", 1,
+         "<style>" + Text(100, 'y') + "errinfo</span>", "message le>" + Text(100, 'y') + "errinfo"},
+        {"no </span> blanks the page", 1, ErrorAnswerAt(200, "t").substr(0, 225), "page "},
+    };
+    for (const auto& c : cases) {
+        g_PlayMode = c.mode;
+        EXPECT_EQ(Play(c.mode, "l", c.answer), c.shown) << c.what;
+    }
+}
+
+TEST_F(PlayLinkTest, ARadioClickDuringTheRequestDecidesTheDecoding) {
+    g_PlayMode = 1;
+    events.onRun = [] { g_PlayMode = 2; };
+    EXPECT_EQ(Play(1, "l", ErrorAnswerAt(150, "a%20b")), "message a b");
+    g_PlayMode = 2;
+    events.onRun = [] { g_PlayMode = 4; };
+    EXPECT_EQ(Play(2, "l", ErrorAnswerAt(150, "a%20b")), "message a%20b");
+}
+
+} // namespace
+} // namespace zefra
