@@ -2,6 +2,7 @@
 // decrypts configuration payloads and makes a ready one from two addresses.
 #include "config/cipher.h"
 #include "config/config_text.h"
+#include "serve.h"
 #include "text/utf8_gbk.h"
 
 #include <CLI/CLI.hpp>
@@ -76,10 +77,21 @@ int main(int argc, char** argv) {
         command->add_option("-o,--output", output, "Payload file, - for standard output")
             ->capture_default_str();
     }
+    auto* serve = app.add_subcommand(
+        "serve", "Serve a payload at /config.asp and the upload website at /, on loopback");
+    serve->add_option("--pass-phrase", passPhrase, "Pass phrase (default: the system's own)");
     std::string serverUrl;
     std::string homeUrl;
-    make->add_option("--server", serverUrl, "Address the browser control navigates to")->required();
-    make->add_option("--home", homeUrl, "Home page shown full-page in the window")->required();
+    for (auto* command : {make, serve}) {
+        command->add_option("--server", serverUrl, "Address the browser control navigates to")->required();
+        command->add_option("--home", homeUrl, "Home page shown full-page in the window")->required();
+    }
+    zefra::tools::ServeOptions serveOptions;
+    serve->add_option("--host", serveOptions.host, "Address to listen on")->capture_default_str();
+    serve->add_option("--port", serveOptions.port, "Port to listen on, 0 for any free one")
+        ->capture_default_str();
+    serve->add_option("--root", serveOptions.root, "Folder of static files to serve as well");
+    serve->add_option("--log", serveOptions.log, "Request log file, - for standard error");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -108,5 +120,10 @@ int main(int argc, char** argv) {
     if (config.empty()) {
         return Fail("an address may not contain \"}\": it would end the entry early");
     }
-    return WriteOut(zefra::ConfigEncrypt(zefra::BytesFromText(config), phrase), output, true);
+    const Bytes payload = zefra::ConfigEncrypt(zefra::BytesFromText(config), phrase);
+    if (*serve) {
+        serveOptions.payload = payload;
+        return zefra::tools::Serve(serveOptions);
+    }
+    return WriteOut(payload, output, true);
 }
