@@ -1,0 +1,110 @@
+// The real GTK window in-process: controls where the design puts them, the radio
+// group, the disabled button, and the layout rule after a real resize.
+#include "app/app_context.h"
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "backends/linux/gtk_gui_host.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+namespace zefra {
+namespace {
+
+using linux_backend::GtkGuiHost;
+
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
+    while (!done()) {
+        if (g_get_monotonic_time() > deadline) {
+            return false;
+        }
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+    }
+    return true;
+}
+
+class GtkWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display"; }
+
+    void SetUp() override {
+        ASSERT_TRUE(host.Initialise());
+        MainWindowEvents events;
+        events.radioClicked = [](int mode) { OnRadioClicked(mode); };
+        events.resized = [this] { OnMainWindowResized(app); };
+        host.LoadMainWindow(events);
+        ASSERT_TRUE(
+            RunUntil([&] { return gtk_widget_get_width(host.Widget(Control::Edit1)) > 0; }));
+    }
+
+    GtkGuiHost host;
+    AppContext app{host, HttpPorts{SystemInternetApi(), SystemEventPump()}, SystemWindowSystem()};
+
+    // A control's allocated box, relative to the container it was placed in.
+    graphene_rect_t Box(Control control) {
+        GtkWidget* widget = host.Widget(control);
+        graphene_rect_t bounds;
+        EXPECT_TRUE(gtk_widget_compute_bounds(widget, gtk_widget_get_parent(widget), &bounds));
+        return bounds;
+    }
+};
+
+TEST_F(GtkWindowTest, PlacesEveryControlAsDesigned) {
+    struct Expected {
+        Control control;
+        int left, top, width, height;
+    };
+    const Expected design[] = {
+        {Control::Browser1, 1, 1, 870, 424}, {Control::GroupBox1, 10, 440, 872, 80},
+        {Control::Edit1, 11, 19, 616, 32},   {Control::Button1, 643, 16, 64, 36},
+        {Control::Button2, 719, 16, 64, 36}, {Control::Button3, 795, 16, 64, 36},
+        {Control::Radio1, 10, 56, 72, 16},   {Control::Radio2, 80, 56, 72, 16},
+        {Control::Radio3, 152, 56, 72, 16},  {Control::Radio4, 224, 56, 72, 16},
+    };
+    for (const auto& d : design) {
+        const graphene_rect_t box = Box(d.control);
+        SCOPED_TRACE(static_cast<int>(d.control));
+        EXPECT_EQ(static_cast<int>(box.origin.x), d.left);
+        EXPECT_EQ(static_cast<int>(box.origin.y), d.top);
+        EXPECT_EQ(static_cast<int>(box.size.width), d.width);
+        EXPECT_EQ(static_cast<int>(box.size.height), d.height);
+    }
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(host.Widget(Control::MainWindow))),
+                 "Zefra1.0-免费无广告");
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(host.Widget(Control::Button1))), "播放");
+}
+
+TEST_F(GtkWindowTest, TheRadioButtonsAreOneGroupAndTheDownloadButtonIsDisabled) {
+    auto active = [&](Control c) {
+        return gtk_check_button_get_active(GTK_CHECK_BUTTON(host.Widget(c)));
+    };
+    EXPECT_TRUE(active(Control::Radio1));
+    gtk_widget_activate(host.Widget(Control::Radio3));
+    EXPECT_TRUE(active(Control::Radio3));
+    EXPECT_FALSE(active(Control::Radio1));
+    EXPECT_EQ(g_PlayMode, 3);
+    EXPECT_FALSE(gtk_widget_is_sensitive(host.Widget(Control::Button3)));
+    EXPECT_TRUE(gtk_widget_is_sensitive(host.Widget(Control::Button1)));
+}
+
+TEST_F(GtkWindowTest, AResizeRunsTheLayoutRule) {
+    gtk_window_maximize(GTK_WINDOW(host.Widget(Control::MainWindow)));
+    ASSERT_TRUE(RunUntil(
+        [&] { return host.ReadControlProperty(Control::MainWindow, Property::Width) > 900; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return static_cast<int>(Box(Control::Browser1).size.width) ==
+               host.ReadControlProperty(Control::MainWindow, Property::Width) - 8;
+    }));
+    const int width = host.ReadControlProperty(Control::MainWindow, Property::Width);
+    const int height = host.ReadControlProperty(Control::MainWindow, Property::Height);
+    EXPECT_EQ(static_cast<int>(Box(Control::Browser1).size.height), height - 130);
+    const graphene_rect_t group = Box(Control::GroupBox1);
+    EXPECT_EQ(static_cast<int>(group.origin.x), (width - 872) / 2);
+    EXPECT_EQ(static_cast<int>(group.origin.y), 1 + (height - 130) + 5);
+    EXPECT_EQ(static_cast<int>(group.size.width), 872);
+}
+
+} // namespace
+} // namespace zefra
