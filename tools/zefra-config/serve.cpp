@@ -1,5 +1,6 @@
 #include "serve.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <httplib.h>
@@ -49,7 +50,11 @@ int Serve(const ServeOptions& options) {
         server.set_logger([&](const httplib::Request& request, const httplib::Response& response) {
             std::lock_guard lock(logMutex);
             std::ostream& out = logFile ? *logFile : std::cerr;
-            out << request.method << ' ' << request.target << ' ' << response.status << '\n';
+            // Wall-clock milliseconds first, so that benchmarks can time requests.
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            out << now.count() << ' ' << request.method << ' ' << request.target << ' '
+                << response.status << '\n';
             out.flush();
         });
     }

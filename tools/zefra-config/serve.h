@@ -12,7 +12,7 @@ struct ServeOptions {
     int port = 18080; // 0: any free port
     Bytes payload;    // served at /config.asp
     std::string root; // static files, when given
-    std::string log;  // request log file ("-" for standard error), when given
+    std::string log;  // request log ("-": standard error): "MILLISECONDS METHOD TARGET STATUS"
 };
 
 // Serves until the process is stopped. Prints "listening on http://HOST:PORT" once the

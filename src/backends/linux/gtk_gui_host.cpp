@@ -250,15 +250,19 @@ void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
     if (surface != nullptr) {
         g_signal_connect(surface, "layout", G_CALLBACK(&GtkGuiHost::OnLayout), this);
     }
-    // The created event runs once the window is on screen, from the message loop.
-    g_idle_add_once(
-        [](gpointer self) {
+    // The created event runs from the message loop, ahead of the first frame: drawing
+    // it can take a second (the renderer starts up), and the configuration request and
+    // the web engine's start need not wait for that.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer self) -> gboolean {
             auto* host = static_cast<GtkGuiHost*>(self);
             if (host->events_.created) {
                 host->events_.created();
             }
+            return G_SOURCE_REMOVE;
         },
-        this);
+        this, nullptr);
 }
 
 void GtkGuiHost::OnLayout(GdkSurface*, int width, int height, void* self) {
