@@ -1,0 +1,133 @@
+// Document attach and automation on the real web engine: the bridge's member names,
+// handles tied to their document, queued calls, and a hung page.
+#include "backends/linux/webkit_window_system.h"
+#include "page/page_document.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+namespace zefra {
+namespace {
+
+using linux_backend::WebKitWindowSystem;
+
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    const gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
+    while (!done()) {
+        if (g_get_monotonic_time() > deadline) {
+            return false;
+        }
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+    }
+    return true;
+}
+
+class WebKitBridgeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display"; }
+
+    void SetUp() override {
+        window = gtk_window_new();
+        session = webkit_network_session_new_ephemeral();
+        view = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, nullptr));
+        // The view below a box, as in the main window: attach has to find it.
+        box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_append(GTK_BOX(box), gtk_label_new("above"));
+        gtk_box_append(GTK_BOX(box), GTK_WIDGET(view));
+        gtk_widget_set_size_request(GTK_WIDGET(view), 400, 300);
+        gtk_window_set_child(GTK_WINDOW(window), box);
+        gtk_window_present(GTK_WINDOW(window));
+    }
+    void TearDown() override {
+        document.reset();
+        gtk_window_destroy(GTK_WINDOW(window));
+        g_object_unref(session);
+    }
+
+    void Load(const char* html) {
+        webkit_web_view_load_html(view, html, "http://zefra.test/");
+        ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(view); }));
+    }
+    int Attach() { return document->Attach(reinterpret_cast<WindowHandle>(box)); }
+
+    GtkWidget* window = nullptr;
+    GtkWidget* box = nullptr;
+    WebKitNetworkSession* session = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitWindowSystem windows;
+    std::unique_ptr<PageDocument> document = std::make_unique<PageDocument>(windows);
+};
+
+TEST_F(WebKitBridgeTest, AttachesOnceLoadedAndReadsMembersWithoutRegardToCase) {
+    EXPECT_EQ(Attach(), 0); // nothing loaded yet
+    Load("<html><head><title>Hello</title></head><body><p id=x>text</p></body></html>");
+    ASSERT_EQ(Attach(), 1);
+    const AutomationObject& doc = document->document();
+    EXPECT_EQ(GetTextProperty(doc, "title"), "Hello");
+    EXPECT_EQ(GetTextProperty(doc, "TITLE"), "Hello");
+    AutomationObject window = GetObjectProperty(doc, "parentwindow");
+    EXPECT_FALSE(window.IsEmpty());
+    EXPECT_TRUE(PutProperty(doc, "Title", Text("New")));
+    EXPECT_EQ(GetTextProperty(doc, "title"), "New");
+    // GBK both ways: 中 is D6 D0.
+    EXPECT_TRUE(PutProperty(doc, "title", Text("\xD6\xD0")));
+    EXPECT_EQ(GetTextProperty(doc, "title"), "\xD6\xD0");
+    AutomationObject missing = GetObjectProperty(doc, "noSuchMember");
+    EXPECT_TRUE(missing.IsEmpty());
+    EXPECT_EQ(GetTextProperty(missing, "title"), "");
+}
+
+TEST_F(WebKitBridgeTest, ExecuteScriptRunsJavaScriptInThePageAndVBScriptNot) {
+    Load("<html><body></body></html>");
+    ASSERT_EQ(Attach(), 1);
+    document->ExecuteScript("document.title='js'");
+    EXPECT_EQ(GetTextProperty(document->document(), "title"), "js");
+    document->ExecuteScript("document.title='vb'", 2);
+    EXPECT_EQ(GetTextProperty(document->document(), "title"), "js");
+    // The page's own world: what the script defines, the page sees.
+    document->ExecuteScript("window.fromZefra = 7");
+    AutomationObject window = GetObjectProperty(document->document(), "parentWindow");
+    EXPECT_EQ(GetNumberProperty(window, "fromZefra"), 7.0);
+}
+
+TEST_F(WebKitBridgeTest, QueuedCallsCostNoRoundTrip) {
+    Load("<html><head><title>T</title></head><body></body></html>");
+    ASSERT_EQ(Attach(), 1);
+    auto& automation = windows.AutomationFor(view);
+    const long before = automation.roundTrips();
+    AutomationObject window = GetObjectProperty(document->document(), "parentWindow");
+    AutomationObject again = GetObjectProperty(window, "document");
+    AutomationObject body = GetObjectProperty(again, "body");
+    EXPECT_EQ(automation.roundTrips(), before);
+    EXPECT_EQ(GetTextProperty(again, "title"), "T"); // the queue and the read: one trip
+    EXPECT_EQ(automation.roundTrips(), before + 1);
+    EXPECT_FALSE(body.IsEmpty());
+}
+
+TEST_F(WebKitBridgeTest, AHandleFromAnEarlierDocumentReadsAsEmpty) {
+    Load("<html><head><title>First</title></head><body></body></html>");
+    ASSERT_EQ(Attach(), 1);
+    AutomationObject old = document->document();
+    Load("<html><head><title>Second</title></head><body></body></html>");
+    EXPECT_TRUE(old.IsEmpty());
+    EXPECT_EQ(GetTextProperty(old, "title"), "");
+    ASSERT_EQ(Attach(), 1);
+    EXPECT_EQ(GetTextProperty(document->document(), "title"), "Second");
+    EXPECT_EQ(GetTextProperty(old, "title"), ""); // and never reaches the new page
+}
+
+TEST_F(WebKitBridgeTest, AHungPageMakesCallsFailAfterTheirTimeOut) {
+    Load("<html><head><title>Busy</title></head><body></body></html>");
+    ASSERT_EQ(Attach(), 1);
+    document->ExecuteScript("setTimeout(function () { for (;;) {} }, 0)");
+    const gint64 started = g_get_monotonic_time();
+    EXPECT_EQ(GetTextProperty(document->document(), "title"), "");
+    const gint64 elapsedMs = (g_get_monotonic_time() - started) / 1000;
+    EXPECT_LT(elapsedMs, 10000);
+}
+
+} // namespace
+} // namespace zefra
