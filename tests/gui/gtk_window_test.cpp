@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "backends/linux/gtk_gui_host.h"
+#include "gui/gui_test_support.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -13,17 +14,7 @@ namespace {
 
 using linux_backend::GtkGuiHost;
 
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
-    while (!done()) {
-        if (g_get_monotonic_time() > deadline) {
-            return false;
-        }
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
-}
+using testing::RunUntil;
 
 class GtkWindowTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // Document attach and automation on the real web engine: the bridge's member names,
 // handles tied to their document, queued calls, and a hung page.
 #include "backends/linux/webkit_window_system.h"
+#include "gui/gui_test_support.h"
 #include "page/page_document.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,7 @@ namespace {
 
 using linux_backend::WebKitWindowSystem;
 
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
-    while (!done()) {
-        if (g_get_monotonic_time() > deadline) {
-            return false;
-        }
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
-}
+using testing::RunUntil;
 
 class WebKitBridgeTest : public ::testing::Test {
 protected:
@@ -123,6 +114,8 @@ TEST_F(WebKitBridgeTest, AHungPageMakesCallsFailAfterTheirTimeOut) {
     Load("<html><head><title>Busy</title></head><body></body></html>");
     ASSERT_EQ(Attach(), 1);
     document->ExecuteScript("setTimeout(function () { for (;;) {} }, 0)");
+    const gint64 settle = g_get_monotonic_time() + 300 * 1000; // the loop starts in the page
+    RunUntil([&] { return g_get_monotonic_time() > settle; });
     const gint64 started = g_get_monotonic_time();
     EXPECT_EQ(GetTextProperty(document->document(), "title"), "");
     const gint64 elapsedMs = (g_get_monotonic_time() - started) / 1000;

@@ -7,9 +7,7 @@
 #include "config/cipher.h"
 #include "config/config_text.h"
 #include "config/remote_config.h"
-#include "fakes/fake_gui_host.h"
-#include "fakes/fake_window_system.h"
-#include "fakes/recording_internet_api.h"
+#include "fakes/fake_app.h"
 #include "net/url.h"
 #include "playback/play_link.h"
 #include "playback/show_in_page.h"
@@ -27,25 +25,8 @@ Text Gbk(const char* utf8) {
     return Utf8ToGbk(BytesFromText(utf8));
 }
 
-class AppTest : public ::testing::Test {
+class AppTest : public FakeAppTest {
 protected:
-    CallLog netLog;
-    RecordingInternetApi net{netLog};
-    RecordingEventPump events{netLog};
-    FakeGuiHost gui;
-    FakeWindowSystem windows;
-    AppContext app{gui, HttpPorts{net, events}, windows};
-
-    void SetUp() override {
-        ShutdownRoutine();
-        g_PlayMode = 0;
-        g_Document = std::make_unique<PageDocument>(windows);
-        gui.browserWindow = 5;
-        windows.windows[5] = {"Browser", {6}, true};
-        windows.windows[6] = {"DocumentWindow", {}, true};
-    }
-    void TearDown() override { ShutdownRoutine(); }
-
     void DocumentReady(bool ready) { windows.windows[6].answers = ready; }
     // The scripts that reached the document, in order.
     std::vector<std::string> Scripts() const {

@@ -1,8 +1,6 @@
 #include "app/build_constants.h"
 #include "app/globals.h"
-#include "fakes/fake_gui_host.h"
-#include "fakes/fake_window_system.h"
-#include "fakes/recording_internet_api.h"
+#include "fakes/fake_app.h"
 #include "net/url.h"
 #include "playback/play_link.h"
 #include "playback/show_in_page.h"
@@ -14,22 +12,12 @@ namespace {
 
 using namespace fakes;
 
-class PlayLinkTest : public ::testing::Test {
+class PlayLinkTest : public FakeAppTest {
 protected:
-    CallLog netLog;
-    RecordingInternetApi net{netLog};
-    RecordingEventPump events{netLog};
-    FakeGuiHost gui;
-    FakeWindowSystem windows;
-    AppContext app{gui, HttpPorts{net, events}, windows};
-
     void SetUp() override {
+        FakeAppTest::SetUp();
         g_PlayMode = 1;
-        g_Document = std::make_unique<PageDocument>(windows);
-        gui.browserWindow = 6;
-        windows.windows[6] = {"DocumentWindow", {}, true};
     }
-    void TearDown() override { g_Document.reset(); }
 
     // Plays `link` against an answer; returns what was shown: "page <address>" or
     // "message <text>".

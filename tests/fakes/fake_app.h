@@ -1,0 +1,36 @@
+// Every port of the program as a fake, wired into an AppContext, with the globals
+// reset around each test: the browser window 5 holds the document window 6.
+#pragma once
+
+#include "app/app_context.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "fakes/fake_gui_host.h"
+#include "fakes/fake_window_system.h"
+#include "fakes/recording_internet_api.h"
+
+#include <gtest/gtest.h>
+
+namespace zefra::fakes {
+
+class FakeAppTest : public ::testing::Test {
+protected:
+    CallLog netLog;
+    RecordingInternetApi net{netLog};
+    RecordingEventPump events{netLog};
+    FakeGuiHost gui;
+    FakeWindowSystem windows;
+    AppContext app{gui, HttpPorts{net, events}, windows};
+
+    void SetUp() override {
+        ShutdownRoutine();
+        g_PlayMode = 0;
+        g_Document = std::make_unique<PageDocument>(windows);
+        gui.browserWindow = 5;
+        windows.windows[5] = {"Browser", {6}, true};
+        windows.windows[6] = {"DocumentWindow", {}, true};
+    }
+    void TearDown() override { ShutdownRoutine(); }
+};
+
+} // namespace zefra::fakes
