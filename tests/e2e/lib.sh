@@ -103,9 +103,62 @@ pixel_at() {
     import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-Fa-f]\{6\}' | head -1
 }
 
-# The window's top-left corner on screen as "X Y".
+# The top-left corner of the window's client area on screen as "X Y".
 window_origin() {
-    xdotool getwindowgeometry "$1" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}'
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
 }
 
 screenshot() { import -window root "$1" 2>/dev/null; }
+
+# The demo parse service (zefra-demo) on the build's parse hosts; its request log is
+# $WORK/demo.log.
+start_demo() {
+    "$BIN/zefra-demo" --site "$SITE" --log "$WORK/demo.log" >"$WORK/demo.out" 2>&1 &
+    PIDS+=($!)
+    wait_for 10 bash -c "[ \$(grep -c listening '$WORK/demo.out') -eq 3 ]"
+}
+SITE=${SITE:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools/demo/site" && pwd)}
+demo_requested() { grep -qF -- "$1" "$WORK/demo.log" 2>/dev/null; }
+
+# Zefra on the demo site, its home page shown; $MAIN is its window, $X $Y the window's
+# client origin on screen.
+start_demo_zefra() {
+    start_display || return 1
+    start_server "http://127.0.0.1:18080/server.html" "http://127.0.0.1:18080/home.html" "$SITE" || return 1
+    start_demo || return 1
+    start_zefra
+    wait_for 30 requested "GET /home.html" || return 1
+    wait_for 10 window_titled "Zefra1.0-免费无广告" >/dev/null || return 1
+    MAIN=$(window_titled "Zefra1.0-免费无广告")
+    read -r X Y <<<"$(window_origin "$MAIN")"
+}
+
+# Clicks at a point of the main window's client area, as a user does.
+click_at() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+    sleep 0.2
+}
+# The controls' centres, from the design (group box at 10, 440).
+click_link_box() { click_at $((10 + 11 + 300)) $((440 + 19 + 17)); }
+click_play() { click_at $((10 + 643 + 33)) $((440 + 16 + 19)); }
+click_upload() { click_at $((10 + 719 + 33)) $((440 + 16 + 19)); }
+click_download() { click_at $((10 + 795 + 33)) $((440 + 16 + 19)); }
+click_mode() { click_at $((10 + (0 + $1 == 1 ? 10 : $1 == 2 ? 80 : $1 == 3 ? 152 : 224) + 8)) $((440 + 56 + 9)); }
+# Types into the link box, replacing what is there.
+type_link() {
+    click_link_box
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    [ -n "$1" ] && xdotool type --delay 5 -- "$1"
+    sleep 0.2
+}
+# Waits for a message box, checks that zefra told the user $1, and dismisses it.
+expect_message() {
+    local box
+    wait_for 20 window_titled "信息：" >/dev/null || return 1
+    box=$(window_titled "信息：")
+    grep -qF -- "zefra: message: $1" "$WORK/zefra.log" || return 1
+    timeout 5 xdotool windowactivate --sync "$box" 2>/dev/null
+    timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+    xdotool key Return
+    wait_for 10 bash -c "! xdotool search --pid $ZEFRA_PID 2>/dev/null | while read -r id; do xprop -id \$id _NET_WM_NAME 2>/dev/null; done | grep -qF '\"信息：\"'"
+}

@@ -3,6 +3,7 @@
 #include "backends/linux/curl_internet_api.h"
 #include "backends/linux/gbk_utf8.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -402,9 +403,12 @@ void GtkGuiHost::WriteControlProperty(Control control, Property property, int va
 }
 
 void GtkGuiHost::ShowMessage(const Text& text) {
+    const std::string utf8 = Utf8FromGbk(text);
+    // What the user is told also goes to the log (standard error).
+    std::fprintf(stderr, "zefra: message: %s\n", utf8.c_str());
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
-                                               GTK_BUTTONS_OK, "%s", Utf8FromGbk(text).c_str());
+                                               GTK_BUTTONS_OK, "%s", utf8.c_str());
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_window_set_title(GTK_WINDOW(dialog), kCaption);
     // Modal to the whole program: the main window takes no input while the box is up.
