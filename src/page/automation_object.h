@@ -17,8 +17,11 @@ public:
     ~AutomationObject();
 
     void Clear();
-    // True when nothing is held, or what is held stands for no object.
+    // True when nothing is held, or what is held stands for no object (which may take
+    // a round trip to the automation layer to tell).
     bool IsEmpty() const;
+    // Whether a reference is held at all; no round trip.
+    bool HoldsReference() const { return automation_ != nullptr; }
 
     Automation* automation() const { return automation_; }
     ObjectId id() const { return id_; }

@@ -44,8 +44,9 @@ int PageDocument::AcquireDocument(WindowHandle window, AutomationObject& documen
     if (window == kNoWindow || windows_->ClassName(window) != windows_->DocumentWindowClass()) {
         return 0;
     }
+    // The window system answers an empty handle when the document did not answer.
     AutomationObject acquired = windows_->AcquireDocument(window, kAcquireTimeoutMs);
-    const bool ok = !acquired.IsEmpty();
+    const bool ok = acquired.HoldsReference();
     document = std::move(acquired);
     return ok ? 1 : 0;
 }

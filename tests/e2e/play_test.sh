@@ -20,4 +20,11 @@ screenshot "$WORK/playing.png"
 type_link "http://127.0.0.1:18081/media/sample.webm"
 xdotool key Return
 check "Enter plays the WebM sample" wait_for 30 demo_requested "GET /event?state=playing&src=http%3A%2F%2F127.0.0.1%3A18081%2Fmedia%2Fsample.webm"
+
+# An HLS playlist, through hls.js served by the demo site, in mode 4 (拖动版).
+click_mode 4
+type_link "http://127.0.0.1:18081/media/hls/sample.m3u8"
+click_play
+check "mode 4 asks its own endpoint" wait_for 20 demo_requested "18083 GET /?u=http%3A%2F%2F127%2E0%2E0%2E1%3A18081%2Fmedia%2Fhls%2Fsample%2Em3u8"
+check "the HLS playlist plays" wait_for 30 demo_requested "GET /event?state=playing&src=http%3A%2F%2F127.0.0.1%3A18081%2Fmedia%2Fhls%2Fsample.m3u8"
 finish

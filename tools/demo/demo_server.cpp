@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
             response.status = 204;
         });
         server->set_mount_point("/", site);
+        // Player pages of one endpoint load playlists and segments from another.
+        server->set_default_headers({{"Access-Control-Allow-Origin", "*"}});
         if (log) {
             server->set_logger(
                 [&, port](const httplib::Request& request, const httplib::Response& response) {

@@ -351,6 +351,10 @@ bool CurlInternetApi::Send(InternetHandle request, const Text& headers, const Te
     entry->attached = true;
     entry->started = true;
     entry->lastActivity = Clock::now();
+    // The request goes out now, as the platform's send does, not after the events that
+    // the caller lets run before its first read.
+    int running = 0;
+    curl_multi_perform(entry->multi.get(), &running);
     return true;
 }
 

@@ -195,7 +195,12 @@ ObjectId WebKitAutomation::AcquireDocument(int timeoutMs) {
     }
     const ObjectId id = NewId();
     const std::string ops = "[\"d\"," + std::to_string(id) + "],[\"l\"," + std::to_string(id) + "]";
-    const std::vector<Variant> answers = Flush(ops, std::string(kBridgeScript) + ";", timeoutMs);
+    // The bridge stays in a page once installed: ask it first, and send the whole
+    // bridge only to a page that lacks it.
+    std::vector<Variant> answers = Flush(ops, "window.__zefra === undefined ? [] : ", timeoutMs);
+    if (answers.empty()) {
+        answers = Flush(ops, std::string(kBridgeScript) + ";", timeoutMs);
+    }
     if (answers.size() != 1 || answers[0] != Variant(true)) {
         Release(id);
         return kNoObject;
