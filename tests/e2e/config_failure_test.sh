@@ -4,19 +4,10 @@
 source "$(dirname "$0")/lib.sh"
 start_display || exit 1
 start_zefra
-box=""
-find_box() { box=$(window_titled "信息："); }
-check "the message box appears" wait_for 30 find_box
-screenshot "$WORK/failure.png"
-# As a user does: focus the box and press Enter on its OK button.
-dismiss() {
-    timeout 5 xdotool windowactivate "$box" 2>/dev/null
-    timeout 5 xdotool key --window "$box" Return 2>/dev/null
-    sleep 0.5
-    ! kill -0 "$ZEFRA_PID" 2>/dev/null
-}
-check "the box is dismissed with Enter and zefra ends" wait_for 20 dismiss
+check "the message box says so, and Enter dismisses it" expect_message "连接服务器失败！请稍后在试！"
+check "then zefra ends" wait_for 15 bash -c "! kill -0 $ZEFRA_PID 2>/dev/null"
 status=124
 kill -0 "$ZEFRA_PID" 2>/dev/null || { wait "$ZEFRA_PID"; status=$?; }
 check "zefra ends with exit code 1" test "$status" -eq 1
+check "the shutdown routine ran once" test "$(grep -c 'zefra: shutting down' "$WORK/zefra.log")" -eq 1
 finish

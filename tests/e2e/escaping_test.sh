@@ -10,4 +10,11 @@ start_zefra
 check "the home page is requested with its apostrophe" wait_for 30 requested "GET /home.html?q=it%27+fetch(%27/injected%27)+%27"
 sleep 2
 check "the address ran no script" bash -c "! grep -q '^GET /injected' '$WORK/requests.log'"
+
+# SIGTERM ends the program as closing the window does.
+kill -TERM "$ZEFRA_PID"
+check "SIGTERM ends zefra" wait_for 15 bash -c "! kill -0 $ZEFRA_PID 2>/dev/null"
+wait "$ZEFRA_PID"
+check "with exit code 0" test $? -eq 0
+check "the shutdown routine ran once" test "$(grep -c 'zefra: shutting down' "$WORK/zefra.log")" -eq 1
 finish

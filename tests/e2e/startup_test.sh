@@ -20,4 +20,12 @@ read -r x y <<<"$(window_origin "$title_window")"
 check "the home page fills the browser" test "$(pixel_at $((x + 600)) $((y + 300)))" = "#33CC66"
 check "zefra is still running" kill -0 "$ZEFRA_PID"
 [ -n "${E2E_SCREENSHOTS:-}" ] && cp "$WORK/startup.png" "$E2E_SCREENSHOTS/"
+
+# Closing the window ends the program, once, with exit code 0.
+timeout 5 xdotool windowactivate --sync "$title_window" 2>/dev/null
+xdotool key alt+F4
+check "closing the window ends zefra" wait_for 15 bash -c "! kill -0 $ZEFRA_PID 2>/dev/null"
+wait "$ZEFRA_PID"
+check "with exit code 0" test $? -eq 0
+check "the shutdown routine ran once" test "$(grep -c 'zefra: shutting down' "$WORK/zefra.log")" -eq 1
 finish

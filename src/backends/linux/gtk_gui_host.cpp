@@ -304,6 +304,7 @@ void GtkGuiHost::RunShutdownOnce() {
         return;
     }
     shutDown_ = true;
+    std::fprintf(stderr, "zefra: shutting down\n");
     if (shutdown_) {
         shutdown_();
     }
