@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "config/remote_config.h"
+#include "elements/global_lists.h"
 #include "playback/show_in_page.h"
 
 namespace zefra {
@@ -13,7 +14,7 @@ int RunZefra(AppContext& app) {
     }
     g_PlayMode = 0;
     g_Document = std::make_unique<PageDocument>(app.windows);
-    // The eleven global element lists are created here, after g_Document.
+    CreateGlobalLists();
     app.gui.RegisterShutdownRoutine(&ShutdownRoutine);
 
     MainWindowEvents events;
@@ -41,7 +42,7 @@ void ShutdownRoutine() {
     g_Document.reset();
     g_PendingUrl.clear();
     g_PlayerText.clear();
-    // The eleven global element lists are destroyed here, in their creation order.
+    DestroyGlobalLists();
 }
 
 } // namespace zefra

@@ -32,6 +32,16 @@ public:
     // Calls that yield values: a readable property, then a method. Failures give the
     // empty variant.
     virtual Variant Get(ObjectId target, const Text& name) = 0;
+    // The same value read from each of many objects: in one exchange where the
+    // backend can, one Get each otherwise.
+    virtual std::vector<Variant> GetEach(const std::vector<ObjectId>& targets, const Text& name) {
+        std::vector<Variant> values;
+        values.reserve(targets.size());
+        for (const ObjectId target : targets) {
+            values.push_back(Get(target, name));
+        }
+        return values;
+    }
     // A writable property, then a method; false on failure.
     virtual bool Put(ObjectId target, const Text& name, const Variant& value) = 0;
     virtual Variant Call(ObjectId target, const Text& name,

@@ -67,6 +67,34 @@ Variant GetVariantProperty(const AutomationObject& object, const Text& name) {
     return object.automation()->Get(object.id(), name);
 }
 
+std::vector<Text> GetTextPropertyOfEach(const std::vector<AutomationObject>& objects,
+                                        const Text& name) {
+    std::vector<Text> texts(objects.size());
+    Automation* shared = nullptr;
+    std::vector<ObjectId> ids;
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        Automation* automation = objects[i].automation();
+        if (automation == nullptr) {
+            continue; // an empty handle reads as the empty text
+        }
+        if (shared != nullptr && automation != shared) {
+            texts[i] = GetTextProperty(objects[i], name);
+            continue;
+        }
+        shared = automation;
+        ids.push_back(objects[i].id());
+        positions.push_back(i);
+    }
+    if (shared != nullptr) {
+        const std::vector<Variant> values = shared->GetEach(ids, name);
+        for (std::size_t k = 0; k < positions.size() && k < values.size(); ++k) {
+            texts[positions[k]] = VariantToText(values[k]);
+        }
+    }
+    return texts;
+}
+
 bool PutProperty(const AutomationObject& object, const Text& name, const Variant& value) {
     return object.automation() != nullptr && object.automation()->Put(object.id(), name, value);
 }

@@ -37,6 +37,9 @@ Text GetTextProperty(const AutomationObject& object, const Text& name);
 double GetNumberProperty(const AutomationObject& object, const Text& name);
 AutomationObject GetObjectProperty(const AutomationObject& object, const Text& name);
 Variant GetVariantProperty(const AutomationObject& object, const Text& name);
+// GetTextProperty of each handle, read together where the handles share a backend.
+std::vector<Text> GetTextPropertyOfEach(const std::vector<AutomationObject>& objects,
+                                        const Text& name);
 bool PutProperty(const AutomationObject& object, const Text& name, const Variant& value);
 void CallMethod(const AutomationObject& object, const Text& name,
                 const std::vector<Variant>& arguments = {});

@@ -1,5 +1,7 @@
 #include "page/page_document.h"
 
+#include "elements/global_lists.h"
+
 namespace zefra {
 
 PageDocument::PageDocument() : PageDocument(SystemWindowSystem()) {}
@@ -59,7 +61,178 @@ void PageDocument::ExecuteScript(const Text& code, int language) {
 }
 
 void PageDocument::RefreshInventory() {
-    // The element inventory and the global element lists are renewed here.
+    EnumerateElements();
+    RenewGlobalLists(*this);
+}
+
+namespace {
+
+template <typename Kind>
+std::unique_ptr<Kind> ListOf(const ElementArray& array) {
+    auto list = std::make_unique<Kind>();
+    list->SetList(array);
+    return list;
+}
+
+} // namespace
+
+std::unique_ptr<TextFieldElement> PageDocument::GetTextFields() {
+    return ListOf<TextFieldElement>(textFields_);
+}
+std::unique_ptr<ButtonElement> PageDocument::GetButtons() {
+    return ListOf<ButtonElement>(buttons_);
+}
+std::unique_ptr<RadioElement> PageDocument::GetRadios() {
+    return ListOf<RadioElement>(radios_);
+}
+std::unique_ptr<CheckBoxElement> PageDocument::GetCheckBoxes() {
+    return ListOf<CheckBoxElement>(checkBoxes_);
+}
+std::unique_ptr<TextAreaElement> PageDocument::GetTextAreas() {
+    return ListOf<TextAreaElement>(textAreas_);
+}
+std::unique_ptr<LinkElement> PageDocument::GetLinks() {
+    return ListOf<LinkElement>(links_);
+}
+std::unique_ptr<ImageElement> PageDocument::GetImages() {
+    return ListOf<ImageElement>(images_);
+}
+std::unique_ptr<SelectElement> PageDocument::GetSelects() {
+    return ListOf<SelectElement>(selects_);
+}
+std::unique_ptr<DivElement> PageDocument::GetDivs() {
+    return ListOf<DivElement>(divs_);
+}
+std::unique_ptr<HiddenElement> PageDocument::GetHiddenFields() {
+    return ListOf<HiddenElement>(hiddenFields_);
+}
+std::unique_ptr<TableElement> PageDocument::GetTables() {
+    return ListOf<TableElement>(tables_);
+}
+std::unique_ptr<SpanElement> PageDocument::GetSpans() {
+    return ListOf<SpanElement>(spans_);
+}
+std::unique_ptr<ListItemElement> PageDocument::GetListItems() {
+    return ListOf<ListItemElement>(listItems_);
+}
+
+void PageDocument::ResetElementArrays() {
+    for (ElementArray* array :
+         {&divs_, &spans_, &listItems_, &buttons_, &radios_, &textAreas_, &checkBoxes_, &links_,
+          &images_, &textFields_, &selects_, &hiddenFields_, &tables_}) {
+        array->Clear();
+    }
+}
+
+void PageDocument::AppendTagged(ElementCollection& collection, const Text& tag,
+                                ElementArray& array) {
+    collection.SetObject(allElements_.Tags(tag));
+    const int n = collection.GetLength();
+    for (int j = 1; j <= n; ++j) {
+        array.Append(collection.Item(j - 1, 0));
+    }
+}
+
+void PageDocument::EnumerateElements() {
+    ResetElementArrays();
+    allElements_.SetObject(CallObjectMethod(document_, "all"));
+    ElementCollection working;
+
+    working.SetObject(allElements_.Tags("input"));
+    const int n = working.GetLength();
+    // Every input's "type" is needed to sort it; the reads go to the document together.
+    std::vector<AutomationObject> inputs;
+    inputs.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 1; i <= n; ++i) {
+        inputs.push_back(working.Item(i - 1, 0));
+    }
+    const std::vector<Text> types = GetTextPropertyOfEach(inputs, "type");
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Text& type = types[i];
+        ElementArray* array = nullptr;
+        if (type == "button" || type == "submit" || type == "reset") {
+            array = &buttons_;
+        } else if (type == "radio") {
+            array = &radios_;
+        } else if (type == "checkbox") {
+            array = &checkBoxes_;
+        } else if (type == "text" || type == "password" || type == "file") {
+            array = &textFields_;
+        } else if (type == "hidden") {
+            array = &hiddenFields_;
+        } else if (type == "image") {
+            array = &images_;
+        }
+        if (array != nullptr) {
+            array->Append(inputs[i]);
+        }
+    }
+
+    const std::pair<const char*, ElementArray*> tags[] = {
+        {"image", &images_}, {"img", &images_},     {"button", &buttons_},
+        {"table", &tables_}, {"select", &selects_}, {"textarea", &textAreas_},
+        {"a", &links_},      {"div", &divs_},       {"span", &spans_},
+        {"li", &listItems_},
+    };
+    for (const auto& [tag, array] : tags) {
+        AppendTagged(working, tag, *array);
+    }
+}
+
+void PageDocument::SuppressDialogs() {
+    for (const char* script :
+         {"function alert(){return;}", "function confirm(){return;}", "function prompt(){return;}",
+          "function showModalDialog(){return;}"}) {
+        ExecuteScript(script);
+    }
+}
+
+Text PageDocument::GetSelectionText(int mode) {
+    AutomationObject selection = GetObjectProperty(document_, "selection");
+    AutomationObject range = CallObjectMethod(selection, "createRange");
+    selection.Clear();
+    if (range.IsEmpty()) {
+        return {};
+    }
+    return GetTextProperty(range, mode > 0 ? "htmlText" : "Text");
+}
+
+Text PageDocument::GetDomain() {
+    return GetTextProperty(document_, "domain");
+}
+Text PageDocument::GetUrl() {
+    return GetTextProperty(document_, "url");
+}
+Text PageDocument::GetTitle() {
+    return GetTextProperty(document_, "title");
+}
+Text PageDocument::GetCookie() {
+    return GetTextProperty(document_, "cookie");
+}
+Text PageDocument::GetReferrer() {
+    return GetTextProperty(document_, "referrer");
+}
+Text PageDocument::GetCharset() {
+    return GetTextProperty(document_, "charset");
+}
+
+Text PageDocument::GetOuterHtml() {
+    return GetTextProperty(GetObjectProperty(document_, "documentElement"), "outerHTML");
+}
+
+Text PageDocument::GetOuterText() {
+    return GetTextProperty(GetObjectProperty(document_, "documentElement"), "outerText");
+}
+
+void PageDocument::Navigate(const Text& address) {
+    CallMethod(GetObjectProperty(document_, "parentwindow"), "navigate", {address});
+}
+
+void PageDocument::SetTitle(const Text& title) {
+    PutProperty(document_, "title", title);
+}
+void PageDocument::SetCookie(const Text& cookie) {
+    PutProperty(document_, "cookie", cookie);
 }
 
 } // namespace zefra

@@ -3,7 +3,10 @@
 // ExecuteScript runs script in the document's window.
 #pragma once
 
+#include "elements/element_array.h"
+#include "elements/element_kinds.h"
 #include "page/automation_object.h"
+#include "page/element_collection.h"
 #include "page/window_system.h"
 
 #include <memory>
@@ -31,20 +34,63 @@ public:
     // class.
     virtual int AcquireDocument(WindowHandle window, AutomationObject& document);
 
+    // The element inventory. The list operations hand out a new object of their kind
+    // loaded with a copy of the array.
+    virtual std::unique_ptr<TextFieldElement> GetTextFields();
+    virtual std::unique_ptr<ButtonElement> GetButtons();
+    // Sorts the document's elements into the arrays: inputs by "type", the rest by tag.
+    virtual void EnumerateElements();
+    // Empties all thirteen arrays.
+    virtual void ResetElementArrays();
+    virtual std::unique_ptr<RadioElement> GetRadios();
+    virtual std::unique_ptr<CheckBoxElement> GetCheckBoxes();
+    virtual std::unique_ptr<TextAreaElement> GetTextAreas();
+    virtual std::unique_ptr<LinkElement> GetLinks();
+    virtual std::unique_ptr<ImageElement> GetImages();
+    virtual std::unique_ptr<SelectElement> GetSelects();
+    virtual std::unique_ptr<DivElement> GetDivs();
+    virtual std::unique_ptr<HiddenElement> GetHiddenFields();
+    virtual std::unique_ptr<TableElement> GetTables();
+    virtual std::unique_ptr<SpanElement> GetSpans();
+    virtual std::unique_ptr<ListItemElement> GetListItems();
+
+    // Document properties and page helpers.
+    // Replaces the page's alert, confirm, prompt and showModalDialog by functions that
+    // return at once.
+    virtual void SuppressDialogs();
+    // The selection's "htmlText" for a mode above 0, else its "Text".
+    virtual Text GetSelectionText(int mode = 0);
+    virtual Text GetDomain();
+    virtual Text GetUrl();
     // Runs `code` in the document's window: JavaScript for 1 (the default), VBScript
     // for any other value. Failures are not reported.
     virtual void ExecuteScript(const Text& code, int language = 1);
+    virtual Text GetOuterHtml();
+    virtual Text GetOuterText();
+    virtual Text GetTitle();
+    virtual Text GetCookie();
+    virtual void Navigate(const Text& address);
+    virtual void SetTitle(const Text& title);
+    virtual void SetCookie(const Text& cookie);
+    virtual Text GetReferrer();
+    virtual Text GetCharset();
 
     const AutomationObject& document() const { return document_; }
+    const ElementCollection& allElements() const { return allElements_; }
 
 protected:
-    // Where each successful Attach refreshes the element inventory and the global
-    // element lists.
+    // The step of each successful Attach: the inventory, then the global lists.
     virtual void RefreshInventory();
 
 private:
+    // Appends the element at each index of the collection to `array`.
+    void AppendTagged(ElementCollection& collection, const Text& tag, ElementArray& array);
+
     WindowSystem* windows_;
     AutomationObject document_;
+    ElementCollection allElements_;
+    ElementArray buttons_, radios_, checkBoxes_, textFields_, hiddenFields_, images_, tables_,
+        selects_, links_, divs_, textAreas_, spans_, listItems_;
 };
 
 // How long AcquireDocument waits for the document window's answer.

@@ -59,16 +59,18 @@ TEST_F(PageDocumentTest, AFailedSearchKeepsTheEarlierDocument) {
     ASSERT_EQ(document.Attach(1), 1);
     const ObjectId earlier = document.document().id();
     EXPECT_EQ(document.Attach(42), 0);
+    windows.automation.calls.clear();
     document.ExecuteScript("x()");
-    EXPECT_EQ(windows.automation.calls.back(),
-              "call " + std::to_string(earlier + 1) + " execScript [x()] [JavaScript]");
-    EXPECT_EQ(windows.automation.calls[windows.automation.calls.size() - 2],
-              "get " + std::to_string(earlier) + " parentWindow");
+    ASSERT_EQ(windows.automation.calls.size(), 2u);
+    EXPECT_EQ(windows.automation.calls[0], "get " + std::to_string(earlier) + " parentWindow");
+    EXPECT_NE(windows.automation.calls[1].find(" execScript [x()] [JavaScript]"),
+              std::string::npos);
 }
 
 TEST_F(PageDocumentTest, ExecuteScriptNamesTheLanguage) {
     Add(1, "DocumentWindow");
     ASSERT_EQ(document.Attach(1), 1);
+    const std::size_t held = windows.automation.references.size();
     const std::pair<int, std::string> cases[] = {
         {1, "JavaScript"}, {2, "VBScript"}, {7, "VBScript"}};
     for (const auto& [language, name] : cases) {
@@ -78,7 +80,7 @@ TEST_F(PageDocumentTest, ExecuteScriptNamesTheLanguage) {
     document.ExecuteScript("s");
     EXPECT_NE(windows.automation.calls.back().find("[JavaScript]"), std::string::npos);
     // Every window handle got along the way was released again.
-    EXPECT_EQ(windows.automation.references.size(), 1u); // the document alone
+    EXPECT_EQ(windows.automation.references.size(), held);
 }
 
 TEST_F(PageDocumentTest, ACopyHoldsItsOwnReference) {

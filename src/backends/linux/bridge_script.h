@@ -13,7 +13,8 @@
 //
 // Value operations append their answer to the result array; object operations leave
 // an empty entry in the registry when they fail, so the id reads as empty. Member
-// names match without regard to case; "parentWindow" and "execScript" are supplied.
+// names match without regard to case; "parentWindow", "execScript", "navigate",
+// "selection" with "createRange", and "tags" on collections are supplied.
 #pragma once
 
 namespace zefra::linux_backend {
@@ -49,10 +50,45 @@ inline constexpr char kBridgeScript[] = R"JS(
   }
 
   function isWindow(o) { return o !== null && typeof o === 'object' && o.window === o; }
+  function isCollection(o) { return o instanceof HTMLCollection || o === document.all || Array.isArray(o); }
+
+  // The elements of a collection with a tag name, as a collection of its own.
+  function tagged(o, tag) {
+    if (o === document.all) return document.getElementsByTagName(String(tag));
+    const name = String(tag).toUpperCase();
+    const found = Array.prototype.filter.call(o, e => e && e.tagName === name);
+    found.item = function (i) { return this[i] === undefined ? null : this[i]; };
+    return found;
+  }
+
+  // The selection as a text range: its markup and its text; none without a range.
+  function textRange(win) {
+    const selection = win.getSelection();
+    if (!selection || selection.rangeCount === 0) return null;
+    const range = selection.getRangeAt(0);
+    const box = win.document.createElement('div');
+    box.appendChild(range.cloneContents());
+    return { htmlText: box.innerHTML, text: selection.toString() };
+  }
+
+  // Members that an older document model had and a modern engine lacks.
+  function supplied(o, lower, args) {
+    if (o instanceof Document && lower === 'parentwindow') return { v: o.defaultView };
+    if (o instanceof Document && lower === 'selection') {
+      const win = o.defaultView;
+      return { v: { createRange: function () { return textRange(win); } } };
+    }
+    if (isWindow(o) && lower === 'navigate') {
+      return { v: function (address) { o.location.href = String(address); } };
+    }
+    if (isCollection(o) && lower === 'tags') return { v: function (tag) { return tagged(o, tag); } };
+    return undefined;
+  }
 
   // Reads a member: a property, or a method called without arguments.
   function read(o, name) {
-    if (o instanceof Document && String(name).toLowerCase() === 'parentwindow') return o.defaultView;
+    const extra = supplied(o, String(name).toLowerCase());
+    if (extra) return typeof extra.v === 'function' ? extra.v.call(o) : extra.v;
     const k = resolve(o, name);
     if (k === undefined) throw new Error('no member ' + name);
     const v = o[k];
@@ -66,6 +102,8 @@ inline constexpr char kBridgeScript[] = R"JS(
       if (language === 'javascript' || language === 'jscript') o.eval(String(args[0]));
       return undefined;
     }
+    const extra = supplied(o, lower);
+    if (extra) return typeof extra.v === 'function' ? extra.v.apply(o, args) : extra.v;
     const k = resolve(o, name);
     if (k === undefined) throw new Error('no member ' + name);
     const v = o[k];

@@ -238,6 +238,19 @@ Variant WebKitAutomation::Get(ObjectId target, const Text& name) {
     return answers.size() == 1 ? answers[0] : Variant();
 }
 
+std::vector<Variant> WebKitAutomation::GetEach(const std::vector<ObjectId>& targets,
+                                               const Text& name) {
+    std::string ops;
+    const std::string member = Json(name);
+    for (const ObjectId target : targets) {
+        ops += (ops.empty() ? "" : ",") + std::string("[\"v\",") + std::to_string(target) + "," +
+               member + "]";
+    }
+    std::vector<Variant> answers = Flush(ops, "", callTimeoutMs_);
+    answers.resize(targets.size());
+    return answers;
+}
+
 bool WebKitAutomation::Put(ObjectId target, const Text& name, const Variant& value) {
     if (target == kNoObject) {
         return false;

@@ -30,6 +30,7 @@ public:
     ObjectId CallObject(ObjectId target, const Text& name,
                         const std::vector<Variant>& arguments) override;
     Variant Get(ObjectId target, const Text& name) override;
+    std::vector<Variant> GetEach(const std::vector<ObjectId>& targets, const Text& name) override;
     bool Put(ObjectId target, const Text& name, const Variant& value) override;
     Variant Call(ObjectId target, const Text& name, const std::vector<Variant>& arguments) override;
     bool IsLive(ObjectId object) override;
