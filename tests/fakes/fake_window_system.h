@@ -3,6 +3,7 @@
 #pragma once
 
 #include "page/automation.h"
+#include "page/automation_object.h"
 #include "page/window_system.h"
 
 #include <map>
@@ -17,26 +18,50 @@ class RecordingAutomation final : public Automation {
 public:
     std::vector<std::string> calls;
     std::map<ObjectId, int> references;
+    // Member values that Get reads and Put writes, by object and member name.
+    std::map<std::pair<ObjectId, std::string>, Variant> values;
+    // Objects that GetObject and CallObject yield, by target and member name; others
+    // yield a fresh object.
+    std::map<std::pair<ObjectId, std::string>, ObjectId> members;
     ObjectId next = 100;
 
     ObjectId NewObject() {
         references[++next] = 1;
         return next;
     }
+    ObjectId Member(ObjectId target, const Text& name) {
+        const auto it = members.find({target, name});
+        if (it == members.end()) {
+            return NewObject();
+        }
+        AddRef(it->second);
+        return it->second;
+    }
     ObjectId GetObject(ObjectId target, const Text& name) override {
         calls.push_back("get " + std::to_string(target) + " " + name);
-        return target == kNoObject ? kNoObject : NewObject();
+        return target == kNoObject ? kNoObject : Member(target, name);
     }
-    ObjectId CallObject(ObjectId target, const Text& name, const std::vector<Variant>&) override {
-        calls.push_back("call object " + std::to_string(target) + " " + name);
-        return target == kNoObject ? kNoObject : NewObject();
+    ObjectId CallObject(ObjectId target, const Text& name,
+                        const std::vector<Variant>& arguments) override {
+        std::string call = "call object " + std::to_string(target) + " " + name;
+        for (const auto& argument : arguments) {
+            call += " " + VariantToText(argument);
+        }
+        calls.push_back(call);
+        return target == kNoObject ? kNoObject
+                                   : Member(target, call.substr(call.find(' ', 12) + 1));
     }
     Variant Get(ObjectId target, const Text& name) override {
         calls.push_back("get value " + std::to_string(target) + " " + name);
-        return {};
+        const auto it = values.find({target, name});
+        return it == values.end() ? Variant() : it->second;
     }
-    bool Put(ObjectId target, const Text& name, const Variant&) override {
-        calls.push_back("put " + std::to_string(target) + " " + name);
+    bool Put(ObjectId target, const Text& name, const Variant& value) override {
+        calls.push_back("put " + std::to_string(target) + " " + name + " " + VariantToText(value));
+        if (target == kNoObject) {
+            return false;
+        }
+        values[{target, name}] = value;
         return true;
     }
     Variant Call(ObjectId target, const Text& name,
