@@ -119,7 +119,10 @@ inline constexpr char kBridgeScript[] = R"JS(
     return true;
   }
 
-  function isObject(v) { return v !== null && (typeof v === 'object' || typeof v === 'function'); }
+  // document.all is an object whose typeof says "undefined".
+  function isObject(v) {
+    return v === document.all || (v !== null && (typeof v === 'object' || typeof v === 'function'));
+  }
   function scalar(v) {
     return (typeof v === 'boolean' || typeof v === 'number' || typeof v === 'string') ? v : null;
   }
