@@ -2,6 +2,7 @@
 #include "backends/linux/webkit_window_system.h"
 #include "elements/global_lists.h"
 #include "gui/gui_test_support.h"
+#include "page/element_collection.h"
 #include "page/page_document.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,25 @@ TEST_F(PageLibraryTest, EachAttachRenewsTheGlobalListsAndAFailedOneNot) {
     EXPECT_TRUE(g_Selects->GetElement().IsEmpty()); // renewed: no current element
     auto copy = g_Radios->Clone();
     EXPECT_NE(dynamic_cast<RadioElement*>(copy.get()), nullptr);
+}
+
+TEST_F(PageLibraryTest, TheCollectionOffersTagsAndTwoArgumentItemAndLacksOldMembers) {
+    Load(kForm);
+    ASSERT_EQ(Attach(), 1);
+    ElementCollection all;
+    ASSERT_EQ(all.SetObject(document->allElements().handle()), 1);
+    EXPECT_GT(all.GetLength(), 20);
+    ElementCollection divs;
+    ASSERT_EQ(divs.SetObject(all.Tags("div")), 1);
+    EXPECT_EQ(divs.GetLength(), 2);
+    EXPECT_EQ(GetTextProperty(divs.Item(1, 0), "id"), "d2");
+    EXPECT_TRUE(divs.Item(5).IsEmpty());
+    EXPECT_EQ(GetTextProperty(all.NamedItem("sel1"), "id"), "sel1");
+    // Members of an older engine read as absent.
+    EXPECT_EQ(all.GetIe8Length(), 0);
+    EXPECT_TRUE(all.Ie8Item(0).IsEmpty());
+    EXPECT_TRUE(all.Ie8NamedItem("sel1").IsEmpty());
+    EXPECT_TRUE(all.Urns(Text("x")).IsEmpty());
 }
 
 TEST_F(PageLibraryTest, CheckablesSelectsAndTablesWork) {

@@ -10,6 +10,11 @@
 //   ["m", target, name, args]       a method call; answers its value
 //   ["l", id]                       whether an object stands behind the id
 //   ["f", id]                       forget the id
+//   ["cr", target, name, first, second, count, into]
+//                                   a run of method calls (target.name(first + k, second)
+//                                   into into + k, for k from 0 to count - 1)
+//   ["V", [ids], name]              "v" for each id, answers appended in order
+//   ["F", [ids]]                    forget each id
 //
 // Value operations append their answer to the result array; object operations leave
 // an empty entry in the registry when they fail, so the id reads as empty. Member
@@ -155,6 +160,18 @@ inline constexpr char kBridgeScript[] = R"JS(
           case 'm': answer(out, () => scalar(call(target(op[1]), op[2], op[3])), null); break;
           case 'l': out.push(isObject(objects.get(op[1]))); break;
           case 'f': objects.delete(op[1]); break;
+          case 'cr': {
+            let o = null;
+            try { o = target(op[1]); } catch (e) { o = null; }
+            for (let k = 0; k < op[5]; ++k) {
+              keep(op[6] + k, () => { if (o === null) throw new Error('no object'); return call(o, op[2], [op[3] + k, op[4]]); });
+            }
+            break;
+          }
+          case 'V':
+            for (const id of op[1]) answer(out, () => scalar(read(target(id), op[2])), null);
+            break;
+          case 'F': for (const id of op[1]) objects.delete(id); break;
         }
       }
       return out;

@@ -162,8 +162,7 @@ ObjectId WebKitAutomation::NewId() {
 
 std::vector<Variant> WebKitAutomation::Flush(const std::string& op, const std::string& prefix,
                                              int timeoutMs) {
-    std::string batch = std::move(queue_);
-    queue_.clear();
+    std::string batch = TakeQueue();
     if (!op.empty()) {
         batch += (batch.empty() ? "" : ",") + op;
     }
@@ -213,8 +212,8 @@ ObjectId WebKitAutomation::GetObject(ObjectId target, const Text& name) {
         return kNoObject;
     }
     const ObjectId id = NewId();
-    queue_ += (queue_.empty() ? "" : ",") + std::string("[\"g\",") + std::to_string(target) + "," +
-              Json(name) + "," + std::to_string(id) + "]";
+    Enqueue(std::string("[\"g\",") + std::to_string(target) + "," + Json(name) + "," +
+            std::to_string(id) + "]");
     return id;
 }
 
@@ -224,9 +223,51 @@ ObjectId WebKitAutomation::CallObject(ObjectId target, const Text& name,
         return kNoObject;
     }
     const ObjectId id = NewId();
-    queue_ += (queue_.empty() ? "" : ",") + std::string("[\"c\",") + std::to_string(target) + "," +
-              Json(name) + "," + Json(arguments) + "," + std::to_string(id) + "]";
+    const auto* index = arguments.size() == 2 ? std::get_if<std::int32_t>(&arguments[0]) : nullptr;
+    const auto* second = arguments.size() == 2 ? std::get_if<std::int32_t>(&arguments[1]) : nullptr;
+    if (index != nullptr && second != nullptr) {
+        if (run_.count > 0 && run_.target == target && run_.name == name &&
+            run_.second == *second && run_.firstIndex + run_.count == *index &&
+            run_.firstInto + static_cast<ObjectId>(run_.count) == id) {
+            ++run_.count;
+            return id;
+        }
+        Enqueue(""); // ends the run before
+        run_ = ItemRun{target, name, *index, *second, id, 1};
+        return id;
+    }
+    Enqueue(std::string("[\"c\",") + std::to_string(target) + "," + Json(name) + "," +
+            Json(arguments) + "," + std::to_string(id) + "]");
     return id;
+}
+
+void WebKitAutomation::Enqueue(const std::string& op) {
+    if (run_.count > 0) {
+        queue_ += (queue_.empty() ? "" : ",") + std::string("[\"cr\",") +
+                  std::to_string(run_.target) + "," + Json(run_.name) + "," +
+                  std::to_string(run_.firstIndex) + "," + std::to_string(run_.second) + "," +
+                  std::to_string(run_.count) + "," + std::to_string(run_.firstInto) + "]";
+        run_ = ItemRun{};
+    }
+    if (!op.empty()) {
+        queue_ += (queue_.empty() ? "" : ",") + op;
+    }
+}
+
+std::string WebKitAutomation::TakeQueue() {
+    Enqueue("");
+    std::string batch = std::move(queue_);
+    queue_.clear();
+    // Forgotten ids go last: queued calls may still read the objects they name.
+    if (!forgotten_.empty()) {
+        std::string ids;
+        for (const ObjectId id : forgotten_) {
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        }
+        forgotten_.clear();
+        batch += (batch.empty() ? "" : ",") + std::string("[\"F\",[") + ids + "]]";
+    }
+    return batch;
 }
 
 Variant WebKitAutomation::Get(ObjectId target, const Text& name) {
@@ -240,13 +281,12 @@ Variant WebKitAutomation::Get(ObjectId target, const Text& name) {
 
 std::vector<Variant> WebKitAutomation::GetEach(const std::vector<ObjectId>& targets,
                                                const Text& name) {
-    std::string ops;
-    const std::string member = Json(name);
+    std::string ids;
     for (const ObjectId target : targets) {
-        ops += (ops.empty() ? "" : ",") + std::string("[\"v\",") + std::to_string(target) + "," +
-               member + "]";
+        ids += (ids.empty() ? "" : ",") + std::to_string(target);
     }
-    std::vector<Variant> answers = Flush(ops, "", callTimeoutMs_);
+    std::vector<Variant> answers =
+        Flush("[\"V\",[" + ids + "]," + Json(name) + "]", "", callTimeoutMs_);
     answers.resize(targets.size());
     return answers;
 }
@@ -293,7 +333,7 @@ void WebKitAutomation::Release(ObjectId object) {
     }
     references_.erase(it);
     // Forgetting needs no answer: it travels with the next round trip.
-    queue_ += (queue_.empty() ? "" : ",") + std::string("[\"f\",") + std::to_string(object) + "]";
+    forgotten_.push_back(object);
 }
 
 } // namespace zefra::linux_backend

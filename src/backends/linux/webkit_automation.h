@@ -5,8 +5,8 @@
 
 #include "page/automation.h"
 
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -45,11 +45,27 @@ private:
     // Sends the queue and `op` (which may be empty); the answers of value operations.
     std::vector<Variant> Flush(const std::string& op, const std::string& prefix, int timeoutMs);
 
+    // Appends an encoded operation to the queue, after any pending run of items.
+    void Enqueue(const std::string& op);
+    // The queue as the bridge reads it; empties it.
+    std::string TakeQueue();
+
     WebKitWebView* view_;
     int callTimeoutMs_;
     ObjectId nextId_ = 0;
-    std::map<ObjectId, int> references_;
+    std::unordered_map<ObjectId, int> references_;
     std::string queue_;
+    // A run of calls of one method with consecutive first arguments into consecutive
+    // ids ("item" over a collection): sent as one operation.
+    struct ItemRun {
+        ObjectId target = kNoObject;
+        Text name;
+        std::int32_t firstIndex = 0;
+        std::int32_t second = 0;
+        ObjectId firstInto = kNoObject;
+        int count = 0;
+    } run_;
+    std::vector<ObjectId> forgotten_;
     long roundTrips_ = 0;
 };
 
