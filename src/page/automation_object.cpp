@@ -67,19 +67,19 @@ Variant GetVariantProperty(const AutomationObject& object, const Text& name) {
     return object.automation()->Get(object.id(), name);
 }
 
-std::vector<Text> GetTextPropertyOfEach(const std::vector<AutomationObject>& objects,
-                                        const Text& name) {
-    std::vector<Text> texts(objects.size());
+std::vector<Variant> GetVariantPropertyOfEach(const std::vector<AutomationObject>& objects,
+                                              const Text& name) {
+    std::vector<Variant> values(objects.size());
     Automation* shared = nullptr;
     std::vector<ObjectId> ids;
     std::vector<std::size_t> positions;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         Automation* automation = objects[i].automation();
         if (automation == nullptr) {
-            continue; // an empty handle reads as the empty text
+            continue; // an empty handle reads as the empty value
         }
         if (shared != nullptr && automation != shared) {
-            texts[i] = GetTextProperty(objects[i], name);
+            values[i] = GetVariantProperty(objects[i], name);
             continue;
         }
         shared = automation;
@@ -87,12 +87,30 @@ std::vector<Text> GetTextPropertyOfEach(const std::vector<AutomationObject>& obj
         positions.push_back(i);
     }
     if (shared != nullptr) {
-        const std::vector<Variant> values = shared->GetEach(ids, name);
-        for (std::size_t k = 0; k < positions.size() && k < values.size(); ++k) {
-            texts[positions[k]] = VariantToText(values[k]);
+        const std::vector<Variant> read = shared->GetEach(ids, name);
+        for (std::size_t k = 0; k < positions.size() && k < read.size(); ++k) {
+            values[positions[k]] = read[k];
         }
     }
+    return values;
+}
+
+std::vector<Text> GetTextPropertyOfEach(const std::vector<AutomationObject>& objects,
+                                        const Text& name) {
+    std::vector<Text> texts;
+    for (const Variant& value : GetVariantPropertyOfEach(objects, name)) {
+        texts.push_back(VariantToText(value));
+    }
     return texts;
+}
+
+std::vector<double> GetNumberPropertyOfEach(const std::vector<AutomationObject>& objects,
+                                            const Text& name) {
+    std::vector<double> numbers;
+    for (const Variant& value : GetVariantPropertyOfEach(objects, name)) {
+        numbers.push_back(VariantToNumber(value));
+    }
+    return numbers;
 }
 
 bool PutProperty(const AutomationObject& object, const Text& name, const Variant& value) {

@@ -37,9 +37,14 @@ Text GetTextProperty(const AutomationObject& object, const Text& name);
 double GetNumberProperty(const AutomationObject& object, const Text& name);
 AutomationObject GetObjectProperty(const AutomationObject& object, const Text& name);
 Variant GetVariantProperty(const AutomationObject& object, const Text& name);
-// GetTextProperty of each handle, read together where the handles share a backend.
+// GetVariantProperty of each handle, read together where the handles share a backend;
+// and the same as texts and as numbers.
+std::vector<Variant> GetVariantPropertyOfEach(const std::vector<AutomationObject>& objects,
+                                              const Text& name);
 std::vector<Text> GetTextPropertyOfEach(const std::vector<AutomationObject>& objects,
                                         const Text& name);
+std::vector<double> GetNumberPropertyOfEach(const std::vector<AutomationObject>& objects,
+                                            const Text& name);
 bool PutProperty(const AutomationObject& object, const Text& name, const Variant& value);
 void CallMethod(const AutomationObject& object, const Text& name,
                 const std::vector<Variant>& arguments = {});

@@ -31,6 +31,9 @@ public:
     virtual AutomationObject Ie8NamedItem(const Text& name);
 
     const AutomationObject& handle() const { return handle_; }
+    // SetObject without its answer, which may cost a round trip to tell: for callers
+    // that do not use it.
+    void Hold(const AutomationObject& object) { handle_ = object; }
 
 private:
     AutomationObject handle_;

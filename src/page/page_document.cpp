@@ -124,28 +124,36 @@ void PageDocument::ResetElementArrays() {
     }
 }
 
-void PageDocument::AppendTagged(ElementCollection& collection, const Text& tag,
-                                ElementArray& array) {
-    collection.SetObject(allElements_.Tags(tag));
-    const int n = collection.GetLength();
-    for (int j = 1; j <= n; ++j) {
-        array.Append(collection.Item(j - 1, 0));
-    }
-}
-
 void PageDocument::EnumerateElements() {
     ResetElementArrays();
-    allElements_.SetObject(CallObjectMethod(document_, "all"));
-    ElementCollection working;
+    allElements_.Hold(CallObjectMethod(document_, "all"));
 
-    working.SetObject(allElements_.Tags("input"));
-    const int n = working.GetLength();
-    // Every input's "type" is needed to sort it; the reads go to the document together.
-    std::vector<AutomationObject> inputs;
-    inputs.reserve(static_cast<std::size_t>(std::max(n, 0)));
-    for (int i = 1; i <= n; ++i) {
-        inputs.push_back(working.Item(i - 1, 0));
+    // The inputs' collection and each tag's, in the order they are appended. Their
+    // lengths, and then the inputs' types, are read in one exchange each; the order in
+    // which elements reach the arrays is the inventory's own.
+    const std::pair<const char*, ElementArray*> tags[] = {
+        {"input", nullptr},        {"image", &images_}, {"img", &images_},
+        {"button", &buttons_},     {"table", &tables_}, {"select", &selects_},
+        {"textarea", &textAreas_}, {"a", &links_},      {"div", &divs_},
+        {"span", &spans_},         {"li", &listItems_},
+    };
+    constexpr std::size_t kCount = std::size(tags);
+    std::vector<ElementCollection> collections(kCount);
+    std::vector<AutomationObject> handles;
+    for (std::size_t k = 0; k < kCount; ++k) {
+        collections[k].Hold(allElements_.Tags(tags[k].first));
+        handles.push_back(collections[k].handle());
     }
+    const std::vector<double> lengths = GetNumberPropertyOfEach(handles, "length");
+    std::vector<std::vector<AutomationObject>> items(kCount);
+    for (std::size_t k = 0; k < kCount; ++k) {
+        const int n = TruncateToInt32(lengths[k]);
+        for (int i = 1; i <= n; ++i) {
+            items[k].push_back(collections[k].Item(i - 1, 0));
+        }
+    }
+
+    const std::vector<AutomationObject>& inputs = items[0];
     const std::vector<Text> types = GetTextPropertyOfEach(inputs, "type");
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const Text& type = types[i];
@@ -167,15 +175,10 @@ void PageDocument::EnumerateElements() {
             array->Append(inputs[i]);
         }
     }
-
-    const std::pair<const char*, ElementArray*> tags[] = {
-        {"image", &images_}, {"img", &images_},     {"button", &buttons_},
-        {"table", &tables_}, {"select", &selects_}, {"textarea", &textAreas_},
-        {"a", &links_},      {"div", &divs_},       {"span", &spans_},
-        {"li", &listItems_},
-    };
-    for (const auto& [tag, array] : tags) {
-        AppendTagged(working, tag, *array);
+    for (std::size_t k = 1; k < kCount; ++k) {
+        for (const AutomationObject& element : items[k]) {
+            tags[k].second->Append(element);
+        }
     }
 }
 

@@ -83,9 +83,6 @@ protected:
     virtual void RefreshInventory();
 
 private:
-    // Appends the element at each index of the collection to `array`.
-    void AppendTagged(ElementCollection& collection, const Text& tag, ElementArray& array);
-
     WindowSystem* windows_;
     AutomationObject document_;
     ElementCollection allElements_;

@@ -77,7 +77,9 @@ inline constexpr char kBridgeScript[] = R"JS(
   }
 
   // Members that an older document model had and a modern engine lacks.
-  function supplied(o, lower, args) {
+  const suppliedNames = new Set(['parentwindow', 'selection', 'navigate', 'tags']);
+  function supplied(o, lower) {
+    if (!suppliedNames.has(lower)) return undefined;
     if (o instanceof Document && lower === 'parentwindow') return { v: o.defaultView };
     if (o instanceof Document && lower === 'selection') {
       const win = o.defaultView;
