@@ -163,15 +163,36 @@ inline constexpr char kBridgeScript[] = R"JS(
           case 'l': out.push(isObject(objects.get(op[1]))); break;
           case 'f': objects.delete(op[1]); break;
           case 'cr': {
-            let o = null;
-            try { o = target(op[1]); } catch (e) { o = null; }
-            for (let k = 0; k < op[5]; ++k) {
-              keep(op[6] + k, () => { if (o === null) throw new Error('no object'); return call(o, op[2], [op[3] + k, op[4]]); });
+            // One look-up of the method for the whole run; each call as if made alone.
+            const o = objects.get(op[1]);
+            const k = (o === undefined || o === null) ? undefined : resolve(o, op[2]);
+            const f = k === undefined ? undefined : o[k];
+            for (let n = 0; n < op[5]; ++n) {
+              let v = null;
+              if (typeof f === 'function') {
+                try { v = f.call(o, op[3] + n, op[4]); } catch (e) { v = null; }
+              }
+              objects.set(op[6] + n, isObject(v) ? v : null);
             }
             break;
           }
           case 'V':
-            for (const id of op[1]) answer(out, () => scalar(read(target(id), op[2])), null);
+            for (const id of op[1]) {
+              const o = objects.get(id);
+              let v = null;
+              if (o !== undefined && o !== null) {
+                const name = op[2];
+                if (name in o && !suppliedNames.has(String(name).toLowerCase())) {
+                  v = o[name];
+                  if (typeof v === 'function') { try { v = v.call(o); } catch (e) { v = null; } }
+                  v = scalar(v);
+                } else {
+                  answer(out, () => scalar(read(o, name)), null);
+                  continue;
+                }
+              }
+              out.push(v);
+            }
             break;
           case 'F': for (const id of op[1]) objects.delete(id); break;
         }

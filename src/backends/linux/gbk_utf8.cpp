@@ -9,8 +9,26 @@
 
 namespace zefra::linux_backend {
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// ASCII is the same in GBK and UTF-8, and most texts that cross here (member names,
+// addresses, element types) are ASCII: they skip the converter.
 std::string Utf8FromGbk(std::string_view gbk) {
-    if (gbk.empty() || gbk.size() > INT32_MAX / 2) {
+    if (IsAscii(gbk)) {
+        return std::string(gbk);
+    }
+    if (gbk.size() > INT32_MAX / 2) {
         return {};
     }
     UErrorCode status = U_ZERO_ERROR;
@@ -39,6 +57,9 @@ std::string Utf8FromGbk(std::string_view gbk) {
 }
 
 Text GbkFromUtf8(std::string_view utf8) {
+    if (IsAscii(utf8)) {
+        return Text(utf8);
+    }
     return Utf8ToGbk(Bytes(utf8.begin(), utf8.end()));
 }
 

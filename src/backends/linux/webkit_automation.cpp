@@ -2,6 +2,7 @@
 
 #include "backends/linux/bridge_script.h"
 #include "backends/linux/gbk_utf8.h"
+#include "backends/linux/json_answers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -72,23 +73,6 @@ std::string Json(const std::vector<Variant>& values) {
         out += (i == 0 ? "" : ",") + Json(values[i]);
     }
     return out + "]";
-}
-
-Variant FromJsc(JSCValue* value) {
-    if (value == nullptr || jsc_value_is_null(value) || jsc_value_is_undefined(value)) {
-        return {};
-    }
-    if (jsc_value_is_boolean(value)) {
-        return static_cast<bool>(jsc_value_to_boolean(value));
-    }
-    if (jsc_value_is_number(value)) {
-        return jsc_value_to_double(value);
-    }
-    if (jsc_value_is_string(value)) {
-        std::unique_ptr<char, void (*)(void*)> text(jsc_value_to_string(value), g_free);
-        return GbkFromUtf8(text ? text.get() : "");
-    }
-    return {};
 }
 
 // One script evaluation, waited for by running the main context, for at most
@@ -173,19 +157,12 @@ std::vector<Variant> WebKitAutomation::Flush(const std::string& op, const std::s
     ++roundTrips_;
     std::shared_ptr<Evaluation> evaluation;
     JSCValue* result = Evaluate(view_, script, timeoutMs, evaluation);
-    std::vector<Variant> answers;
     if (result == nullptr || !jsc_value_is_array(result)) {
-        return answers;
+        return {};
     }
-    std::unique_ptr<JSCValue, void (*)(gpointer)> length(
-        jsc_value_object_get_property(result, "length"), g_object_unref);
-    const int count = jsc_value_to_int32(length.get());
-    for (int i = 0; i < count; ++i) {
-        std::unique_ptr<JSCValue, void (*)(gpointer)> item(
-            jsc_value_object_get_property_at_index(result, static_cast<guint>(i)), g_object_unref);
-        answers.push_back(FromJsc(item.get()));
-    }
-    return answers;
+    // One conversion of the whole answer, instead of one engine call per value.
+    std::unique_ptr<char, void (*)(void*)> json(jsc_value_to_json(result, 0), g_free);
+    return json ? ParseJsonAnswers(json.get()) : std::vector<Variant>();
 }
 
 ObjectId WebKitAutomation::AcquireDocument(int timeoutMs) {
