@@ -14,7 +14,7 @@
 //                                   a run of method calls (target.name(first + k, second)
 //                                   into into + k, for k from 0 to count - 1)
 //   ["V", [ids], name]              "v" for each id, answers appended in order
-//   ["F", [ids]]                    forget each id
+//   ["F", [first, count, ...]]      forget each id of these runs
 //
 // Value operations append their answer to the result array; object operations leave
 // an empty entry in the registry when they fail, so the id reads as empty. Member
@@ -194,7 +194,11 @@ inline constexpr char kBridgeScript[] = R"JS(
               out.push(v);
             }
             break;
-          case 'F': for (const id of op[1]) objects.delete(id); break;
+          case 'F':
+            for (let i = 0; i + 1 < op[1].length; i += 2) {
+              for (let id = op[1][i], end = op[1][i] + op[1][i + 1]; id < end; ++id) objects.delete(id);
+            }
+            break;
         }
       }
       return out;

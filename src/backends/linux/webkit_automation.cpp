@@ -4,6 +4,7 @@
 #include "backends/linux/gbk_utf8.h"
 #include "backends/linux/json_answers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -235,14 +236,22 @@ std::string WebKitAutomation::TakeQueue() {
     Enqueue("");
     std::string batch = std::move(queue_);
     queue_.clear();
-    // Forgotten ids go last: queued calls may still read the objects they name.
+    // Forgotten ids go last: queued calls may still read the objects they name. They
+    // are mostly runs of consecutive ids, sent as first id and length.
     if (!forgotten_.empty()) {
-        std::string ids;
-        for (const ObjectId id : forgotten_) {
-            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        std::sort(forgotten_.begin(), forgotten_.end());
+        std::string ranges;
+        for (std::size_t i = 0; i < forgotten_.size();) {
+            std::size_t j = i + 1;
+            while (j < forgotten_.size() && forgotten_[j] == forgotten_[j - 1] + 1) {
+                ++j;
+            }
+            ranges += (ranges.empty() ? "" : ",") + std::to_string(forgotten_[i]) + "," +
+                      std::to_string(j - i);
+            i = j;
         }
         forgotten_.clear();
-        batch += (batch.empty() ? "" : ",") + std::string("[\"F\",[") + ids + "]]";
+        batch += (batch.empty() ? "" : ",") + std::string("[\"F\",[") + ranges + "]]";
     }
     return batch;
 }
