@@ -18,6 +18,8 @@ public:
                    : AutomationObject();
     }
     void Append(const AutomationObject& handle) { handles_.push_back(handle); }
+    // Takes the caller's reference instead of adding one.
+    void Append(AutomationObject&& handle) { handles_.push_back(std::move(handle)); }
     void Clear() { handles_.clear(); }
     bool Empty() const { return handles_.empty(); }
 

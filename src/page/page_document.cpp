@@ -153,7 +153,7 @@ void PageDocument::EnumerateElements() {
         }
     }
 
-    const std::vector<AutomationObject>& inputs = items[0];
+    std::vector<AutomationObject>& inputs = items[0];
     const std::vector<Text> types = GetTextPropertyOfEach(inputs, "type");
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const Text& type = types[i];
@@ -172,12 +172,12 @@ void PageDocument::EnumerateElements() {
             array = &images_;
         }
         if (array != nullptr) {
-            array->Append(inputs[i]);
+            array->Append(std::move(inputs[i]));
         }
     }
     for (std::size_t k = 1; k < kCount; ++k) {
-        for (const AutomationObject& element : items[k]) {
-            tags[k].second->Append(element);
+        for (AutomationObject& element : items[k]) {
+            tags[k].second->Append(std::move(element));
         }
     }
 }
