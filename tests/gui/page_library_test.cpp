@@ -36,18 +36,10 @@ constexpr char kForm[] = R"HTML(<html><head><title>Form</title><meta charset="ut
 <p id=para>Some selectable text here.</p>
 </body></html>)HTML";
 
-class PageLibraryTest : public ::testing::Test {
+class PageLibraryTest : public testing::WebViewTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display"; }
-
     void SetUp() override {
-        window = gtk_window_new();
-        session = webkit_network_session_new_ephemeral();
-        view = WEBKIT_WEB_VIEW(
-            g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, nullptr));
-        gtk_widget_set_size_request(GTK_WIDGET(view), 600, 400);
-        gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
-        gtk_window_present(GTK_WINDOW(window));
+        WebViewTest::SetUp();
         g_signal_connect(view, "script-dialog",
                          G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog*, gpointer count) {
                              ++*static_cast<int*>(count);
@@ -57,23 +49,11 @@ protected:
         CreateGlobalLists();
     }
     void TearDown() override {
-        document.reset();
+        WebViewTest::TearDown();
         DestroyGlobalLists();
-        gtk_window_destroy(GTK_WINDOW(window));
-        g_object_unref(session);
     }
-    void Load(const char* html) {
-        webkit_web_view_load_html(view, html, "http://zefra.test/page");
-        ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(view); }));
-    }
-    int Attach() { return document->Attach(reinterpret_cast<WindowHandle>(view)); }
 
-    GtkWidget* window = nullptr;
-    WebKitNetworkSession* session = nullptr;
-    WebKitWebView* view = nullptr;
     int dialogs = 0;
-    WebKitWindowSystem windows;
-    std::unique_ptr<PageDocument> document = std::make_unique<PageDocument>(windows);
 };
 
 std::vector<Text> Ids(PageElement& list) {

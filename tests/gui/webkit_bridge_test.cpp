@@ -15,42 +15,7 @@ using linux_backend::WebKitWindowSystem;
 
 using testing::RunUntil;
 
-class WebKitBridgeTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display"; }
-
-    void SetUp() override {
-        window = gtk_window_new();
-        session = webkit_network_session_new_ephemeral();
-        view = WEBKIT_WEB_VIEW(
-            g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, nullptr));
-        // The view below a box, as in the main window: attach has to find it.
-        box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        gtk_box_append(GTK_BOX(box), gtk_label_new("above"));
-        gtk_box_append(GTK_BOX(box), GTK_WIDGET(view));
-        gtk_widget_set_size_request(GTK_WIDGET(view), 400, 300);
-        gtk_window_set_child(GTK_WINDOW(window), box);
-        gtk_window_present(GTK_WINDOW(window));
-    }
-    void TearDown() override {
-        document.reset();
-        gtk_window_destroy(GTK_WINDOW(window));
-        g_object_unref(session);
-    }
-
-    void Load(const char* html) {
-        webkit_web_view_load_html(view, html, "http://zefra.test/");
-        ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(view); }));
-    }
-    int Attach() { return document->Attach(reinterpret_cast<WindowHandle>(box)); }
-
-    GtkWidget* window = nullptr;
-    GtkWidget* box = nullptr;
-    WebKitNetworkSession* session = nullptr;
-    WebKitWebView* view = nullptr;
-    WebKitWindowSystem windows;
-    std::unique_ptr<PageDocument> document = std::make_unique<PageDocument>(windows);
-};
+class WebKitBridgeTest : public testing::WebViewTest {};
 
 TEST_F(WebKitBridgeTest, AttachesOnceLoadedAndReadsMembersWithoutRegardToCase) {
     EXPECT_EQ(Attach(), 0); // nothing loaded yet
