@@ -55,11 +55,11 @@ inline constexpr char kBridgeScript[] = R"JS(
   }
 
   function isWindow(o) { return o !== null && typeof o === 'object' && o.window === o; }
-  function isCollection(o) { return o instanceof HTMLCollection || o === document.all || Array.isArray(o); }
+  function isCollection(o) { return o instanceof HTMLCollection || o === allCollection || Array.isArray(o); }
 
   // The elements of a collection with a tag name, as a collection of its own.
   function tagged(o, tag) {
-    if (o === document.all) return document.getElementsByTagName(String(tag));
+    if (o === allCollection) return document.getElementsByTagName(String(tag));
     const name = String(tag).toUpperCase();
     const found = Array.prototype.filter.call(o, e => e && e.tagName === name);
     found.item = function (i) { return this[i] === undefined ? null : this[i]; };
@@ -126,9 +126,11 @@ inline constexpr char kBridgeScript[] = R"JS(
     return true;
   }
 
-  // document.all is an object whose typeof says "undefined".
+  // document.all is an object whose typeof says "undefined"; it is the same object for
+  // the page's whole life.
+  const allCollection = document.all;
   function isObject(v) {
-    return v === document.all || (v !== null && (typeof v === 'object' || typeof v === 'function'));
+    return v !== null && (typeof v === 'object' || typeof v === 'function' || v === allCollection);
   }
   function scalar(v) {
     return (typeof v === 'boolean' || typeof v === 'number' || typeof v === 'string') ? v : null;
@@ -176,13 +178,14 @@ inline constexpr char kBridgeScript[] = R"JS(
             }
             break;
           }
-          case 'V':
+          case 'V': {
+            const name = op[2];
+            const plain = !suppliedNames.has(String(name).toLowerCase());
             for (const id of op[1]) {
               const o = objects.get(id);
               let v = null;
               if (o !== undefined && o !== null) {
-                const name = op[2];
-                if (name in o && !suppliedNames.has(String(name).toLowerCase())) {
+                if (plain && name in o) {
                   v = o[name];
                   if (typeof v === 'function') { try { v = v.call(o); } catch (e) { v = null; } }
                   v = scalar(v);
@@ -194,6 +197,7 @@ inline constexpr char kBridgeScript[] = R"JS(
               out.push(v);
             }
             break;
+          }
           case 'F':
             for (let i = 0; i + 1 < op[1].length; i += 2) {
               for (let id = op[1][i], end = op[1][i] + op[1][i + 1]; id < end; ++id) objects.delete(id);
