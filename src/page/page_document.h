@@ -13,8 +13,6 @@
 
 namespace zefra {
 
-enum class ScriptLanguage { JavaScript = 1, VBScript = 2 };
-
 class PageDocument {
 public:
     // A new document with an empty handle, over the platform's window system.

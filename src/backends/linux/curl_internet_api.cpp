@@ -183,10 +183,6 @@ void CurlInternetApi::SetCookieSink(CookieSink sink) {
     cookieSink_ = std::move(sink);
 }
 
-void CurlInternetApi::SetWaitingEvents(EventPump* events) {
-    waitingEvents_ = events;
-}
-
 CurlInternetApi::Entry* CurlInternetApi::Find(InternetHandle handle, int kind) {
     const auto it = entries_.find(handle);
     return it == entries_.end() || it->second->kind != kind ? nullptr : it->second.get();

@@ -39,7 +39,6 @@ public:
     CurlInternetApi& operator=(const CurlInternetApi&) = delete;
 
     void SetCookieSink(CookieSink sink);
-    void SetWaitingEvents(EventPump* events);
 
     InternetHandle Open(const Text& userAgent, InternetAccess access,
                         const Text& proxyList) override;

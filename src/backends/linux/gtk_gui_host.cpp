@@ -460,11 +460,6 @@ GtkWidget* GtkGuiHost::Widget(Control control) const {
     return it == widgets_.end() ? nullptr : it->second;
 }
 
-WebKitWebView* GtkGuiHost::WebView() const {
-    GtkWidget* widget = Widget(Control::Browser1);
-    return widget != nullptr ? WEBKIT_WEB_VIEW(widget) : nullptr;
-}
-
 void GtkGuiHost::SetBusy(bool busy) {
     if (window_ != nullptr) {
         gtk_widget_set_cursor_from_name(window_, busy ? "wait" : nullptr);

@@ -47,7 +47,6 @@ public:
 
     // For the program's own use and for tests.
     GtkWidget* Widget(Control control) const;
-    WebKitWebView* WebView() const;
     // Marks the window busy (pointer) while a long handler runs.
     void SetBusy(bool busy);
     // Ends the message loop as closing the window does.
