@@ -5,12 +5,12 @@
 // GBK on the others. The player pages, sample media and hls.js are served from the
 // demo site.
 #include "app/build_constants.h"
+#include "common/request_log.h"
 #include "net/url.h"
 #include "text/percent.h"
 #include "text/utf8_gbk.h"
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <fstream>
 #include <httplib.h>
 #include <iostream>
@@ -93,15 +93,7 @@ int main(int argc, char** argv) {
         // Player pages of one endpoint load playlists and segments from another.
         server->set_default_headers({{"Access-Control-Allow-Origin", "*"}});
         if (log) {
-            server->set_logger(
-                [&, port](const httplib::Request& request, const httplib::Response& response) {
-                    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch());
-                    std::lock_guard lock(logMutex);
-                    *log << now.count() << ' ' << port << ' ' << request.method << ' '
-                         << request.target << ' ' << response.status << '\n';
-                    log->flush();
-                });
+            server->set_logger(zefra::tools::RequestLogger(*log, logMutex, std::to_string(port)));
         }
         if (!server->bind_to_port(host, port)) {
             std::cerr << "zefra-demo: cannot listen on " << endpoint.host << "\n";

@@ -83,8 +83,10 @@ int main(int argc, char** argv) {
     std::string serverUrl;
     std::string homeUrl;
     for (auto* command : {make, serve}) {
-        command->add_option("--server", serverUrl, "Address the browser control navigates to")->required();
-        command->add_option("--home", homeUrl, "Home page shown full-page in the window")->required();
+        command->add_option("--server", serverUrl, "Address the browser control navigates to")
+            ->required();
+        command->add_option("--home", homeUrl, "Home page shown full-page in the window")
+            ->required();
     }
     zefra::tools::ServeOptions serveOptions;
     serve->add_option("--host", serveOptions.host, "Address to listen on")->capture_default_str();

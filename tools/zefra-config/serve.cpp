@@ -1,6 +1,7 @@
 #include "serve.h"
 
-#include <chrono>
+#include "common/request_log.h"
+
 #include <cstdio>
 #include <fstream>
 #include <httplib.h>
@@ -47,16 +48,7 @@ int Serve(const ServeOptions& options) {
     }
     std::mutex logMutex;
     if (!options.log.empty()) {
-        server.set_logger([&](const httplib::Request& request, const httplib::Response& response) {
-            std::lock_guard lock(logMutex);
-            std::ostream& out = logFile ? *logFile : std::cerr;
-            // Wall-clock milliseconds first, so that benchmarks can time requests.
-            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::system_clock::now().time_since_epoch());
-            out << now.count() << ' ' << request.method << ' ' << request.target << ' '
-                << response.status << '\n';
-            out.flush();
-        });
+        server.set_logger(RequestLogger(logFile ? *logFile : std::cerr, logMutex));
     }
 
     server.Get("/config.asp", [&](const httplib::Request&, httplib::Response& response) {
@@ -88,7 +80,8 @@ int Serve(const ServeOptions& options) {
         port = -1;
     }
     if (port < 0) {
-        std::cerr << "zefra-config: cannot listen on " << options.host << ":" << options.port << "\n";
+        std::cerr << "zefra-config: cannot listen on " << options.host << ":" << options.port
+                  << "\n";
         return 1;
     }
     std::cout << "listening on http://" << options.host << ":" << port << std::endl;
