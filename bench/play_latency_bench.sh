@@ -7,7 +7,6 @@ ZEFRA_BIN=${ZEFRA_BIN:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 RUNS=${1:-10}
 start_demo_zefra || { echo "could not start"; exit 1; }
-median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 timestamp_of() { grep -F -- "$1" "$WORK/demo.log" | head -1 | cut -d' ' -f1; }
 
 for i in $(seq "$RUNS"); do

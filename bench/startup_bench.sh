@@ -45,7 +45,6 @@ run() {
     kill $pid
     wait $pid 2>/dev/null
 }
-median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 for i in $(seq "$RUNS"); do
     run zefra "$BIN/zefra" >>"$WORK/zefra.times"

@@ -162,3 +162,6 @@ expect_message() {
     xdotool key Return
     wait_for 10 bash -c "! xdotool search --pid $ZEFRA_PID 2>/dev/null | while read -r id; do xprop -id \$id _NET_WM_NAME 2>/dev/null; done | grep -qF '\"信息：\"'"
 }
+
+# The median of the numbers on standard input, one a line.
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
