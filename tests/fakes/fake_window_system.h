@@ -20,8 +20,8 @@ public:
     std::map<ObjectId, int> references;
     // Member values that Get reads and Put writes, by object and member name.
     std::map<std::pair<ObjectId, std::string>, Variant> values;
-    // Objects that GetObject and CallObject yield, by target and member name; others
-    // yield a fresh object.
+    // Objects that GetObject and CallObject yield, by target and member name (with the
+    // call's arguments after it); others yield a fresh object.
     std::map<std::pair<ObjectId, std::string>, ObjectId> members;
     ObjectId next = 100;
 
@@ -43,13 +43,13 @@ public:
     }
     ObjectId CallObject(ObjectId target, const Text& name,
                         const std::vector<Variant>& arguments) override {
-        std::string call = "call object " + std::to_string(target) + " " + name;
+        // The member with its arguments names the result: "item 0" for item(0).
+        std::string member = name;
         for (const auto& argument : arguments) {
-            call += " " + VariantToText(argument);
+            member += " " + VariantToText(argument);
         }
-        calls.push_back(call);
-        return target == kNoObject ? kNoObject
-                                   : Member(target, call.substr(call.find(' ', 12) + 1));
+        calls.push_back("call object " + std::to_string(target) + " " + member);
+        return target == kNoObject ? kNoObject : Member(target, member);
     }
     Variant Get(ObjectId target, const Text& name) override {
         calls.push_back("get value " + std::to_string(target) + " " + name);
