@@ -9,9 +9,10 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     libicu-dev nettle-dev libcli11-dev libcurl4-openssl-dev libglib2.0-dev libcpp-httplib-dev
     libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev
-    # run time: media playback and a font for the Chinese texts
+    # run time: media playback, software GL for the web engine (which only recommends
+    # it) and a font for the Chinese texts
     fonts-wqy-microhei gstreamer1.0-libav gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-    gstreamer1.0-gl
+    gstreamer1.0-gl libgl1-mesa-dri
     # tests, benchmarks, fuzzing
     libgtest-dev libgmock-dev libbenchmark-dev openssl curl clang libclang-rt-14-dev
     xvfb openbox xdotool x11-utils imagemagick
