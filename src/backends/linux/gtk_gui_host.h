@@ -47,8 +47,6 @@ public:
 
     // For the program's own use and for tests.
     GtkWidget* Widget(Control control) const;
-    // Marks the window busy (pointer) while a long handler runs.
-    void SetBusy(bool busy);
     // Ends the message loop as closing the window does.
     void Quit();
 
@@ -56,6 +54,8 @@ private:
     struct Geometry {
         int left = 0, top = 0, width = 0, height = 0;
     };
+    // Marks the window busy (pointer) while a long handler runs.
+    void SetBusy(bool busy);
     void BuildWindow();
     GtkWidget* CreateWebView();
     void Place(Control control, GtkWidget* parent, Geometry geometry);
