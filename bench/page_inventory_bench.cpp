@@ -102,7 +102,7 @@ int main() {
         zefra::PageDocument document(windows);
         std::vector<double> attach, inPage;
         long trips = 0;
-        for (int run = 0; run < 7; ++run) {
+        for (int run = 0; run < 21; ++run) {
             const long before = windows.AutomationFor(view).roundTrips();
             const auto start = Clock::now();
             if (document.Attach(reinterpret_cast<zefra::WindowHandle>(view)) != 1) {

@@ -63,6 +63,29 @@ TEST_F(WebKitBridgeTest, QueuedCallsCostNoRoundTrip) {
     EXPECT_FALSE(body.IsEmpty());
 }
 
+// Ids of released handles are handed out again; a new handle must never be forgotten
+// together with the released one that had its id.
+TEST_F(WebKitBridgeTest, HandlesMadeAfterOthersWereReleasedStayLive) {
+    Load("<html><body><p id=a>A</p><p id=b>B</p></body></html>");
+    ASSERT_EQ(Attach(), 1);
+    const auto byId = [&](const char* id) {
+        return CallObjectMethod(document->document(), "getElementById", {Text(id)});
+    };
+    for (int round = 0; round < 3; ++round) {
+        AutomationObject a = byId("a");
+        {
+            AutomationObject b = byId("b");
+            EXPECT_EQ(GetTextProperty(b, "id"), "b");
+        }
+        AutomationObject madeWhileForgetting = byId("b");
+        EXPECT_EQ(GetTextProperty(a, "id"), "a"); // the page forgets the released one
+        AutomationObject madeAfter = byId("b");
+        EXPECT_EQ(GetTextProperty(madeWhileForgetting, "id"), "b");
+        EXPECT_EQ(GetTextProperty(madeAfter, "id"), "b");
+        EXPECT_EQ(GetTextProperty(a, "id"), "a");
+    }
+}
+
 TEST_F(WebKitBridgeTest, AHandleFromAnEarlierDocumentReadsAsEmpty) {
     Load("<html><head><title>First</title></head><body></body></html>");
     ASSERT_EQ(Attach(), 1);

@@ -10,13 +10,16 @@
 //   ["m", target, name, args]       a method call; answers its value
 //   ["l", id]                       whether an object stands behind the id
 //   ["f", id]                       forget the id
-//   ["cr", target, name, first, second, count, into]
-//                                   a run of method calls (target.name(first + k, second)
-//                                   into into + k, for k from 0 to count - 1)
-//   ["V", [ids], name]              "v" for each id, answers appended in order
-//   ["F", [first, count, ...]]      forget each id of these runs
+//   ["cr", target, name, first, second, [runs]]
+//                                   a run of method calls: target.name(first + k, second)
+//                                   into the k-th id of the runs
+//   ["V", [runs], name]             "v" for each id of the runs, answers in order
+//   ["F", [runs]]                   forget each id of the runs
 //
-// Value operations append their answer to the result array; object operations leave
+// Runs are ids in order as [first id, count, first id, count, ...].
+//
+// Value operations append their answer to the result array, which comes back as JSON
+// text; object operations leave
 // an empty entry in the registry when they fail, so the id reads as empty. Member
 // names match without regard to case; "parentWindow", "execScript", "navigate",
 // "selection" with "createRange", and "tags" on collections are supplied.
@@ -27,7 +30,8 @@ namespace zefra::linux_backend {
 inline constexpr char kBridgeScript[] = R"JS(
 (function () {
   if (window.__zefra) return;
-  const objects = new Map();
+  // Ids are small and reused by the program, so the registry is a dense array.
+  const objects = [null];
   const namesByPrototype = new WeakMap();
 
   function lowerNames(proto) {
@@ -136,14 +140,19 @@ inline constexpr char kBridgeScript[] = R"JS(
     return (typeof v === 'boolean' || typeof v === 'number' || typeof v === 'string') ? v : null;
   }
   function target(id) {
-    const o = objects.get(id);
+    const o = objects[id];
     if (o === undefined || o === null) throw new Error('no object ' + id);
     return o;
   }
   function keep(into, produce) {
     let v = null;
     try { v = produce(); } catch (e) { v = null; }
-    objects.set(into, isObject(v) ? v : null);
+    objects[into] = isObject(v) ? v : null;
+  }
+  function eachId(runs, visit) {
+    for (let i = 0; i + 1 < runs.length; i += 2) {
+      for (let id = runs[i], end = runs[i] + runs[i + 1]; id < end; ++id) visit(id);
+    }
   }
   function answer(out, produce, failed) {
     let v = failed;
@@ -156,56 +165,52 @@ inline constexpr char kBridgeScript[] = R"JS(
       const out = [];
       for (const op of ops) {
         switch (op[0]) {
-          case 'd': objects.set(op[1], document); break;
+          case 'd': objects[op[1]] = document; break;
           case 'g': keep(op[3], () => read(target(op[1]), op[2])); break;
           case 'c': keep(op[4], () => call(target(op[1]), op[2], op[3])); break;
           case 'v': answer(out, () => scalar(read(target(op[1]), op[2])), null); break;
           case 'p': answer(out, () => write(target(op[1]), op[2], op[3]), false); break;
           case 'm': answer(out, () => scalar(call(target(op[1]), op[2], op[3])), null); break;
-          case 'l': out.push(isObject(objects.get(op[1]))); break;
-          case 'f': objects.delete(op[1]); break;
+          case 'l': out.push(isObject(objects[op[1]])); break;
+          case 'f': objects[op[1]] = undefined; break;
           case 'cr': {
             // One look-up of the method for the whole run; each call as if made alone.
-            const o = objects.get(op[1]);
+            const o = objects[op[1]];
             const k = (o === undefined || o === null) ? undefined : resolve(o, op[2]);
             const f = k === undefined ? undefined : o[k];
-            for (let n = 0; n < op[5]; ++n) {
+            let n = op[3];
+            eachId(op[5], id => {
               let v = null;
               if (typeof f === 'function') {
-                try { v = f.call(o, op[3] + n, op[4]); } catch (e) { v = null; }
+                try { v = f.call(o, n, op[4]); } catch (e) { v = null; }
               }
-              objects.set(op[6] + n, isObject(v) ? v : null);
-            }
+              ++n;
+              objects[id] = isObject(v) ? v : null;
+            });
             break;
           }
           case 'V': {
             const name = op[2];
             const plain = !suppliedNames.has(String(name).toLowerCase());
-            for (const id of op[1]) {
-              const o = objects.get(id);
-              let v = null;
-              if (o !== undefined && o !== null) {
-                if (plain && name in o) {
-                  v = o[name];
-                  if (typeof v === 'function') { try { v = v.call(o); } catch (e) { v = null; } }
-                  v = scalar(v);
-                } else {
-                  answer(out, () => scalar(read(o, name)), null);
-                  continue;
-                }
+            eachId(op[1], id => {
+              const o = objects[id];
+              if (o === undefined || o === null) {
+                out.push(null);
+              } else if (plain && name in o) {
+                let v = o[name];
+                if (typeof v === 'function') { try { v = v.call(o); } catch (e) { v = null; } }
+                out.push(scalar(v));
+              } else {
+                answer(out, () => scalar(read(o, name)), null);
               }
-              out.push(v);
-            }
+            });
             break;
           }
-          case 'F':
-            for (let i = 0; i + 1 < op[1].length; i += 2) {
-              for (let id = op[1][i], end = op[1][i] + op[1][i + 1]; id < end; ++id) objects.delete(id);
-            }
-            break;
+          case 'F': eachId(op[1], id => { objects[id] = undefined; }); break;
         }
       }
-      return out;
+      // One text crosses to the program faster than an array of values does.
+      return JSON.stringify(out);
     }
   }), configurable: false, enumerable: false });
 })();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <webkit/webkit.h>
 
@@ -39,6 +40,24 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
         out.replace(at, 3, "\\u2029");
     }
     out.push_back('"');
+}
+
+// Ids in their order as runs of consecutive ids: "first,count,first,count,...". Handles
+// are mostly made and released together, so the runs are long.
+void AppendIdRuns(std::string& out, const std::vector<ObjectId>& ids) {
+    for (std::size_t i = 0; i < ids.size();) {
+        std::size_t j = i + 1;
+        while (j < ids.size() && ids[j] == ids[j - 1] + 1) {
+            ++j;
+        }
+        if (i > 0) {
+            out.push_back(',');
+        }
+        out += std::to_string(ids[i]);
+        out.push_back(',');
+        out += std::to_string(j - i);
+        i = j;
+    }
 }
 
 std::string Json(const Text& gbk) {
@@ -140,7 +159,14 @@ WebKitAutomation::WebKitAutomation(WebKitWebView* view, int callTimeoutMs)
 WebKitAutomation::~WebKitAutomation() = default;
 
 ObjectId WebKitAutomation::NewId() {
-    const ObjectId id = ++nextId_;
+    ObjectId id = kNoObject;
+    if (!freeIds_.empty()) {
+        id = freeIds_.back();
+        freeIds_.pop_back();
+    } else {
+        id = references_.size();
+        references_.push_back(0);
+    }
     references_[id] = 1;
     return id;
 }
@@ -158,11 +184,10 @@ std::vector<Variant> WebKitAutomation::Flush(const std::string& op, const std::s
     ++roundTrips_;
     std::shared_ptr<Evaluation> evaluation;
     JSCValue* result = Evaluate(view_, script, timeoutMs, evaluation);
-    if (result == nullptr || !jsc_value_is_array(result)) {
+    if (result == nullptr || !jsc_value_is_string(result)) {
         return {};
     }
-    // One conversion of the whole answer, instead of one engine call per value.
-    std::unique_ptr<char, void (*)(void*)> json(jsc_value_to_json(result, 0), g_free);
+    std::unique_ptr<char, void (*)(void*)> json(jsc_value_to_string(result), g_free);
     return json ? ParseJsonAnswers(json.get()) : std::vector<Variant>();
 }
 
@@ -174,7 +199,7 @@ ObjectId WebKitAutomation::AcquireDocument(int timeoutMs) {
     const std::string ops = "[\"d\"," + std::to_string(id) + "],[\"l\"," + std::to_string(id) + "]";
     // The bridge stays in a page once installed: ask it first, and send the whole
     // bridge only to a page that lacks it.
-    std::vector<Variant> answers = Flush(ops, "window.__zefra === undefined ? [] : ", timeoutMs);
+    std::vector<Variant> answers = Flush(ops, "window.__zefra === undefined ? '[]' : ", timeoutMs);
     if (answers.empty()) {
         answers = Flush(ops, std::string(kBridgeScript) + ";", timeoutMs);
     }
@@ -204,14 +229,20 @@ ObjectId WebKitAutomation::CallObject(ObjectId target, const Text& name,
     const auto* index = arguments.size() == 2 ? std::get_if<std::int32_t>(&arguments[0]) : nullptr;
     const auto* second = arguments.size() == 2 ? std::get_if<std::int32_t>(&arguments[1]) : nullptr;
     if (index != nullptr && second != nullptr) {
-        if (run_.count > 0 && run_.target == target && run_.name == name &&
-            run_.second == *second && run_.firstIndex + run_.count == *index &&
-            run_.firstInto + static_cast<ObjectId>(run_.count) == id) {
-            ++run_.count;
+        if (!run_.into.empty() && run_.target == target && run_.name == name &&
+            run_.second == *second &&
+            static_cast<std::int64_t>(run_.firstIndex) +
+                    static_cast<std::int64_t>(run_.into.size()) ==
+                *index) {
+            run_.into.push_back(id);
             return id;
         }
         Enqueue(""); // ends the run before
-        run_ = ItemRun{target, name, *index, *second, id, 1};
+        run_.target = target;
+        run_.name = name;
+        run_.firstIndex = *index;
+        run_.second = *second;
+        run_.into.assign(1, id);
         return id;
     }
     Enqueue(std::string("[\"c\",") + std::to_string(target) + "," + Json(name) + "," +
@@ -220,12 +251,13 @@ ObjectId WebKitAutomation::CallObject(ObjectId target, const Text& name,
 }
 
 void WebKitAutomation::Enqueue(const std::string& op) {
-    if (run_.count > 0) {
+    if (!run_.into.empty()) {
         queue_ += (queue_.empty() ? "" : ",") + std::string("[\"cr\",") +
                   std::to_string(run_.target) + "," + Json(run_.name) + "," +
-                  std::to_string(run_.firstIndex) + "," + std::to_string(run_.second) + "," +
-                  std::to_string(run_.count) + "," + std::to_string(run_.firstInto) + "]";
-        run_ = ItemRun{};
+                  std::to_string(run_.firstIndex) + "," + std::to_string(run_.second) + ",[";
+        AppendIdRuns(queue_, run_.into);
+        queue_ += "]]";
+        run_.into.clear();
     }
     if (!op.empty()) {
         queue_ += (queue_.empty() ? "" : ",") + op;
@@ -236,22 +268,18 @@ std::string WebKitAutomation::TakeQueue() {
     Enqueue("");
     std::string batch = std::move(queue_);
     queue_.clear();
-    // Forgotten ids go last: queued calls may still read the objects they name. They
-    // are mostly runs of consecutive ids, sent as first id and length.
+    // Forgotten ids go last: queued calls may still read the objects they name.
     if (!forgotten_.empty()) {
         std::sort(forgotten_.begin(), forgotten_.end());
-        std::string ranges;
-        for (std::size_t i = 0; i < forgotten_.size();) {
-            std::size_t j = i + 1;
-            while (j < forgotten_.size() && forgotten_[j] == forgotten_[j - 1] + 1) {
-                ++j;
-            }
-            ranges += (ranges.empty() ? "" : ",") + std::to_string(forgotten_[i]) + "," +
-                      std::to_string(j - i);
-            i = j;
-        }
+        batch += batch.empty() ? "[\"F\",[" : ",[\"F\",[";
+        AppendIdRuns(batch, forgotten_);
+        batch += "]]";
+        // Once the page has been told to forget them, the ids can be handed out again;
+        // every later batch reaches the page after this one. Smallest first, so that
+        // new handles come in runs of consecutive ids.
+        const auto middle = freeIds_.insert(freeIds_.end(), forgotten_.rbegin(), forgotten_.rend());
+        std::inplace_merge(freeIds_.begin(), middle, freeIds_.end(), std::greater<>());
         forgotten_.clear();
-        batch += (batch.empty() ? "" : ",") + std::string("[\"F\",[") + ranges + "]]";
     }
     return batch;
 }
@@ -267,12 +295,10 @@ Variant WebKitAutomation::Get(ObjectId target, const Text& name) {
 
 std::vector<Variant> WebKitAutomation::GetEach(const std::vector<ObjectId>& targets,
                                                const Text& name) {
-    std::string ids;
-    for (const ObjectId target : targets) {
-        ids += (ids.empty() ? "" : ",") + std::to_string(target);
-    }
-    std::vector<Variant> answers =
-        Flush("[\"V\",[" + ids + "]," + Json(name) + "]", "", callTimeoutMs_);
+    std::string op = "[\"V\",[";
+    AppendIdRuns(op, targets);
+    op += "]," + Json(name) + "]";
+    std::vector<Variant> answers = Flush(op, "", callTimeoutMs_);
     answers.resize(targets.size());
     return answers;
 }
@@ -299,7 +325,7 @@ Variant WebKitAutomation::Call(ObjectId target, const Text& name,
 }
 
 bool WebKitAutomation::IsLive(ObjectId object) {
-    if (object == kNoObject || references_.count(object) == 0) {
+    if (object == kNoObject || object >= references_.size() || references_[object] == 0) {
         return false;
     }
     const auto answers = Flush("[\"l\"," + std::to_string(object) + "]", "", callTimeoutMs_);
@@ -307,17 +333,16 @@ bool WebKitAutomation::IsLive(ObjectId object) {
 }
 
 void WebKitAutomation::AddRef(ObjectId object) {
-    if (object != kNoObject) {
+    if (object != kNoObject && object < references_.size() && references_[object] > 0) {
         ++references_[object];
     }
 }
 
 void WebKitAutomation::Release(ObjectId object) {
-    const auto it = references_.find(object);
-    if (it == references_.end() || --it->second > 0) {
+    if (object == kNoObject || object >= references_.size() || references_[object] == 0 ||
+        --references_[object] > 0) {
         return;
     }
-    references_.erase(it);
     // Forgetting needs no answer: it travels with the next round trip.
     forgotten_.push_back(object);
 }

@@ -6,7 +6,6 @@
 #include "page/automation.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -52,18 +51,19 @@ private:
 
     WebKitWebView* view_;
     int callTimeoutMs_;
-    ObjectId nextId_ = 0;
-    std::unordered_map<ObjectId, int> references_;
+    // References held by the program, by id; id 0 is no object.
+    std::vector<int> references_ = std::vector<int>(1, 0);
+    // Ids that the page has been told to forget, in descending order.
+    std::vector<ObjectId> freeIds_;
     std::string queue_;
-    // A run of calls of one method with consecutive first arguments into consecutive
-    // ids ("item" over a collection): sent as one operation.
+    // A run of calls of one method with consecutive first arguments ("item" over a
+    // collection): sent as one operation, with the ids it fills as runs.
     struct ItemRun {
         ObjectId target = kNoObject;
         Text name;
         std::int32_t firstIndex = 0;
         std::int32_t second = 0;
-        ObjectId firstInto = kNoObject;
-        int count = 0;
+        std::vector<ObjectId> into;
     } run_;
     std::vector<ObjectId> forgotten_;
     long roundTrips_ = 0;
