@@ -76,11 +76,10 @@ public:
     const AutomationObject& document() const { return document_; }
     const ElementCollection& allElements() const { return allElements_; }
 
-protected:
-    // The step of each successful Attach: the inventory, then the global lists.
-    virtual void RefreshInventory();
-
 private:
+    // The step of each successful Attach: the inventory, then the global lists.
+    void RefreshInventory();
+
     WindowSystem* windows_;
     AutomationObject document_;
     ElementCollection allElements_;
