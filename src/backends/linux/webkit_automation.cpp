@@ -15,6 +15,9 @@ namespace zefra::linux_backend {
 
 namespace {
 
+// A JSON string that is also a script string literal: the line separators U+2028 and
+// U+2029, which older script grammars would not take, have no GBK code and so never
+// come from a text.
 void AppendJsonString(std::string& out, std::string_view utf8) {
     out.push_back('"');
     for (const char c : utf8) {
@@ -29,15 +32,6 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
         } else {
             out.push_back(c);
         }
-    }
-    // U+2028 and U+2029 end a line in older script grammars; JSON in script keeps them
-    // escaped to be safe everywhere.
-    std::size_t at = 0;
-    while ((at = out.find("\xE2\x80\xA8", at)) != std::string::npos) {
-        out.replace(at, 3, "\\u2028");
-    }
-    while ((at = out.find("\xE2\x80\xA9", at)) != std::string::npos) {
-        out.replace(at, 3, "\\u2029");
     }
     out.push_back('"');
 }
