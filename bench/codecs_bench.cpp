@@ -1,5 +1,6 @@
 // Throughput of the percent codecs and the payload cipher on 1 MiB inputs. Raw
 // nettle DES-ECB over the same bytes is the ceiling the cipher is measured against.
+#include "backends/system_ports.h"
 #include "config/cipher.h"
 #include "config/config_text.h"
 #include "text/percent.h"
@@ -42,10 +43,11 @@ void BM_PercentDecode(benchmark::State& state) {
 BENCHMARK(BM_PercentDecode)->Unit(benchmark::kMillisecond);
 
 void BM_ConfigDecrypt(benchmark::State& state) {
-    const zefra::Bytes payload =
-        zefra::ConfigEncrypt(zefra::Bytes(kMiB - 4, 'x'), zefra::kConfigPassPhrase);
+    const zefra::Bytes payload = zefra::ConfigEncrypt(
+        zefra::Bytes(kMiB - 4, 'x'), zefra::kConfigPassPhrase, zefra::SystemDesBlock());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(zefra::ConfigDecrypt(payload, zefra::kConfigPassPhrase));
+        benchmark::DoNotOptimize(
+            zefra::ConfigDecrypt(payload, zefra::kConfigPassPhrase, zefra::SystemDesBlock()));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
 }

@@ -1,5 +1,6 @@
 // HttpFetch throughput on a 64 MiB body from a loopback server, against the curl
 // command line fetching the same URL in the same run.
+#include "backends/system_ports.h"
 #include "net/http.h"
 #include "support/raw_http_server.h"
 
@@ -28,7 +29,8 @@ zefra::testing::RawHttpServer& Server() {
 void BM_HttpFetch64MiB(benchmark::State& state) {
     const std::string url = Server().Url("/big");
     for (auto _ : state) {
-        const zefra::Bytes body = zefra::HttpFetch(url);
+        const zefra::Bytes body = zefra::HttpFetch(
+            zefra::HttpPorts{zefra::SystemInternetApi(), zefra::SystemEventPump()}, url);
         if (body.size() != kBodySize) {
             state.SkipWithError("short body");
             return;

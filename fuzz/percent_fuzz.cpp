@@ -1,3 +1,4 @@
+#include "backends/system_ports.h"
 #include "text/percent.h"
 #include "text/utf8_gbk.h"
 
@@ -11,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
     (void)zefra::PercentDecode(text);
-    (void)zefra::PercentDecodeUtf8(text);
+    (void)zefra::PercentDecodeUtf8(text, zefra::SystemCodePage());
     return 0;
 }

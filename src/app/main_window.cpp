@@ -1,9 +1,8 @@
 #include "app/main_window.h"
 
-#include "app/build_constants.h"
-#include "app/globals.h"
 #include "playback/play_link.h"
-#include "text/messages.h"
+#include "state/build_constants.h"
+#include "state/globals.h"
 
 namespace zefra {
 
@@ -29,13 +28,13 @@ void OnRadioClicked(int mode) {
 }
 
 void OnUploadClicked(AppContext& app) {
-    app.gui.ShowMessage(messages::UploadNotice());
+    app.gui.ShowMessage(app.messages.uploadNotice);
     app.gui.OpenInDefaultBrowser(UploadSiteAddress());
 }
 
 void OnPlayClicked(AppContext& app) {
     if (app.gui.ReadControlText(Control::Edit1).empty()) {
-        app.gui.ShowMessage(messages::EmptyLink());
+        app.gui.ShowMessage(app.messages.emptyLink);
         return;
     }
     const Text link = app.gui.ReadControlText(Control::Edit1);

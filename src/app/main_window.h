@@ -1,7 +1,7 @@
 // The handlers of the main window's buttons, radio buttons and size changes.
 #pragma once
 
-#include "app/app_context.h"
+#include "state/app_context.h"
 
 namespace zefra {
 

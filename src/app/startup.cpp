@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
-#include "app/globals.h"
 #include "app/main_window.h"
 #include "config/remote_config.h"
 #include "elements/global_lists.h"
 #include "playback/show_in_page.h"
+#include "state/globals.h"
 
 namespace zefra {
 

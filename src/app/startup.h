@@ -1,7 +1,7 @@
 // The start-up routine, the created event's handler and the shutdown routine.
 #pragma once
 
-#include "app/app_context.h"
+#include "state/app_context.h"
 
 namespace zefra {
 

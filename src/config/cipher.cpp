@@ -37,14 +37,6 @@ DesKey StandardDesKey(const DesKey& configKey) {
     return key;
 }
 
-Bytes ConfigEncrypt(const Bytes& payload, const Text& passPhrase) {
-    return ConfigEncrypt(payload, passPhrase, SystemDesBlock());
-}
-
-Bytes ConfigDecrypt(const Bytes& payload, const Text& passPhrase) {
-    return ConfigDecrypt(payload, passPhrase, SystemDesBlock());
-}
-
 Bytes ConfigEncrypt(const Bytes& payload, const Text& passPhrase, DesBlock& des) try {
     const std::size_t length = payload.size();
     // The length field is a signed 32-bit number; a longer payload cannot be described.

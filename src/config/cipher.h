@@ -16,13 +16,10 @@ DesKey FoldConfigKey(const Text& passPhrase);
 DesKey StandardDesKey(const DesKey& configKey);
 
 // N = length + 4 rounded up to a multiple of 8 bytes; empty for an empty payload.
-Bytes ConfigEncrypt(const Bytes& payload, const Text& passPhrase);
+Bytes ConfigEncrypt(const Bytes& payload, const Text& passPhrase, DesBlock& des);
 // The plaintext bytes (which may hold zero bytes), or empty when the payload is not
 // well formed: empty, not a multiple of 8, or a length field outside 1..N-4 or
 // leaving 12 or more bytes unused.
-Bytes ConfigDecrypt(const Bytes& payload, const Text& passPhrase);
-
-Bytes ConfigEncrypt(const Bytes& payload, const Text& passPhrase, DesBlock& des);
 Bytes ConfigDecrypt(const Bytes& payload, const Text& passPhrase, DesBlock& des);
 
 } // namespace zefra

@@ -21,7 +21,4 @@ public:
     virtual void DecryptEcb(const DesKey& key, unsigned char* data, std::size_t length) = 0;
 };
 
-// The DES of the platform backend linked into the program.
-DesBlock& SystemDesBlock();
-
 } // namespace zefra

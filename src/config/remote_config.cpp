@@ -1,11 +1,10 @@
 #include "config/remote_config.h"
 
-#include "app/build_constants.h"
-#include "app/globals.h"
 #include "config/cipher.h"
 #include "config/config_text.h"
 #include "playback/show_in_page.h"
-#include "text/messages.h"
+#include "state/build_constants.h"
+#include "state/globals.h"
 
 namespace zefra {
 
@@ -15,9 +14,9 @@ Text ConfigAddress() {
 
 bool LoadRemoteConfig(AppContext& app) {
     const Bytes payload = HttpFetch(app.http, ConfigAddress());
-    const Text config = TextFromBytes(ConfigDecrypt(payload, kConfigPassPhrase));
+    const Text config = TextFromBytes(ConfigDecrypt(payload, kConfigPassPhrase, app.des));
     if (config.empty()) {
-        app.gui.ShowMessage(messages::ConnectFailed());
+        app.gui.ShowMessage(app.messages.connectFailed);
         app.gui.EndProgram(kConfigFailedExitCode);
         return false;
     }

@@ -2,7 +2,7 @@
 // its two addresses put to work.
 #pragma once
 
-#include "app/app_context.h"
+#include "state/app_context.h"
 
 namespace zefra {
 

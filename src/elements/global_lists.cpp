@@ -1,7 +1,5 @@
 #include "elements/global_lists.h"
 
-#include "page/page_document.h"
-
 namespace zefra {
 
 std::unique_ptr<DivElement> g_Divs;
@@ -28,20 +26,6 @@ void CreateGlobalLists() {
     g_TextFields = std::make_unique<TextFieldElement>();
     g_TextAreas = std::make_unique<TextAreaElement>();
     g_Selects = std::make_unique<SelectElement>();
-}
-
-void RenewGlobalLists(PageDocument& document) {
-    g_Divs = document.GetDivs();
-    g_Spans = document.GetSpans();
-    g_ListItems = document.GetListItems();
-    g_Buttons = document.GetButtons();
-    g_Radios = document.GetRadios();
-    g_CheckBoxes = document.GetCheckBoxes();
-    g_Links = document.GetLinks();
-    g_Images = document.GetImages();
-    g_TextFields = document.GetTextFields();
-    g_TextAreas = document.GetTextAreas();
-    g_Selects = document.GetSelects();
 }
 
 void DestroyGlobalLists() {

@@ -1,5 +1,6 @@
 // The eleven global element lists: created at start-up, renewed by every successful
-// attach, destroyed at shutdown, always in this order.
+// attach (PageDocument's inventory, which sits above this library and alone writes
+// them there), destroyed at shutdown, always in this order.
 #pragma once
 
 #include "elements/element_kinds.h"
@@ -7,8 +8,6 @@
 #include <memory>
 
 namespace zefra {
-
-class PageDocument;
 
 extern std::unique_ptr<DivElement> g_Divs;
 extern std::unique_ptr<SpanElement> g_Spans;
@@ -23,8 +22,6 @@ extern std::unique_ptr<TextAreaElement> g_TextAreas;
 extern std::unique_ptr<SelectElement> g_Selects;
 
 void CreateGlobalLists();
-// Each global takes the document's list of its kind; the old object is destroyed.
-void RenewGlobalLists(PageDocument& document);
 void DestroyGlobalLists();
 
 } // namespace zefra

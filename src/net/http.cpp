@@ -86,17 +86,6 @@ const Bytes& HttpFetchFailure() {
     return failure;
 }
 
-Bytes HttpFetch(const Text& url, const Text& method, const Text& proxy, Text* requestHeaders,
-                const Text& postData, Text* responseHeaders) {
-    return HttpFetch(HttpPorts{SystemInternetApi(), SystemEventPump()}, url, method, proxy,
-                     requestHeaders, postData, responseHeaders);
-}
-
-Text HttpFetchText(const Text& url, const Text& method, const Text& proxy, Text* requestHeaders,
-                   const Text& postData, Text* responseHeaders) {
-    return TextFromBytes(HttpFetch(url, method, proxy, requestHeaders, postData, responseHeaders));
-}
-
 Text HttpFetchText(HttpPorts ports, const Text& url, const Text& method, const Text& proxy,
                    Text* requestHeaders, const Text& postData, Text* responseHeaders) {
     return TextFromBytes(

@@ -3,7 +3,7 @@
 // hand-over, so a nested request can start and finish in the middle of this one.
 #pragma once
 
-#include "app/event_pump.h"
+#include "net/event_pump.h"
 #include "net/internet_api.h"
 #include "text/text.h"
 
@@ -29,15 +29,6 @@ struct HttpPorts {
 // with the default lines once a request exists. `postData`: the POST body. On return
 // after a sent request, `responseHeaders` holds the raw header block, or 1024 spaces
 // when it did not fit.
-Bytes HttpFetch(const Text& url, const Text& method = {}, const Text& proxy = {},
-                Text* requestHeaders = nullptr, const Text& postData = {},
-                Text* responseHeaders = nullptr);
-// HttpFetch's body read as text: up to, not including, the first zero byte.
-Text HttpFetchText(const Text& url, const Text& method = {}, const Text& proxy = {},
-                   Text* requestHeaders = nullptr, const Text& postData = {},
-                   Text* responseHeaders = nullptr);
-
-// The same over given ports.
 Bytes HttpFetch(HttpPorts ports, const Text& url, const Text& method = {}, const Text& proxy = {},
                 Text* requestHeaders = nullptr, const Text& postData = {},
                 Text* responseHeaders = nullptr);

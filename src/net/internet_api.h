@@ -48,7 +48,4 @@ public:
     virtual void Close(InternetHandle handle) = 0;
 };
 
-// The HTTP stack of the platform backend linked into the program.
-InternetApi& SystemInternetApi();
-
 } // namespace zefra

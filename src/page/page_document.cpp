@@ -4,8 +4,6 @@
 
 namespace zefra {
 
-PageDocument::PageDocument() : PageDocument(SystemWindowSystem()) {}
-
 PageDocument::PageDocument(WindowSystem& windows) : windows_(&windows) {}
 
 PageDocument::~PageDocument() = default;
@@ -59,6 +57,25 @@ void PageDocument::ExecuteScript(const Text& code, int language) {
     CallMethod(window, "execScript", {code, languageName});
     window.Clear();
 }
+
+namespace {
+
+// Each global takes the document's list of its kind; the old object is destroyed.
+void RenewGlobalLists(PageDocument& document) {
+    g_Divs = document.GetDivs();
+    g_Spans = document.GetSpans();
+    g_ListItems = document.GetListItems();
+    g_Buttons = document.GetButtons();
+    g_Radios = document.GetRadios();
+    g_CheckBoxes = document.GetCheckBoxes();
+    g_Links = document.GetLinks();
+    g_Images = document.GetImages();
+    g_TextFields = document.GetTextFields();
+    g_TextAreas = document.GetTextAreas();
+    g_Selects = document.GetSelects();
+}
+
+} // namespace
 
 void PageDocument::RefreshInventory() {
     EnumerateElements();

@@ -15,8 +15,7 @@ namespace zefra {
 
 class PageDocument {
 public:
-    // A new document with an empty handle, over the platform's window system.
-    PageDocument();
+    // A new document with an empty handle, over the given window system.
     explicit PageDocument(WindowSystem& windows);
     virtual ~PageDocument();
     virtual std::unique_ptr<PageDocument> Clone() const;

@@ -29,7 +29,4 @@ public:
     virtual AutomationObject AcquireDocument(WindowHandle window, int timeoutMs) = 0;
 };
 
-// The window system of the platform backend linked into the program.
-WindowSystem& SystemWindowSystem();
-
 } // namespace zefra

@@ -1,8 +1,8 @@
 #include "playback/play_link.h"
 
-#include "app/build_constants.h"
-#include "app/globals.h"
 #include "playback/show_in_page.h"
+#include "state/build_constants.h"
+#include "state/globals.h"
 #include "text/percent.h"
 #include "text/utf8_gbk.h"
 
@@ -52,7 +52,7 @@ void PlayLink(AppContext& app, int mode, const Text& link) {
     // The mode of this moment, not the request's: a radio click during the request
     // decides how the text is read.
     if (g_PlayMode == 2 || g_PlayMode == 3) {
-        g_PlayerText = PercentDecodeUtf8(g_PlayerText);
+        g_PlayerText = PercentDecodeUtf8(g_PlayerText, app.codePage);
     }
     const Text errorText = g_PlayerText;
     ShowInPage(app, Text(), errorText);

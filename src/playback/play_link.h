@@ -3,7 +3,7 @@
 // error answer (the service's text, shown in a message box).
 #pragma once
 
-#include "app/app_context.h"
+#include "state/app_context.h"
 
 namespace zefra {
 

@@ -1,6 +1,6 @@
 #include "playback/show_in_page.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
 
 namespace zefra {
 

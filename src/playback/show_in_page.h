@@ -3,7 +3,7 @@
 // document cannot be reached, the address is parked and the poll timer retries.
 #pragma once
 
-#include "app/app_context.h"
+#include "state/app_context.h"
 
 namespace zefra {
 

@@ -23,9 +23,12 @@ public:
     // (capacity 0) or written. 0 for no units.
     virtual std::size_t Utf16ToGbk(const char16_t* source, std::size_t count, char* destination,
                                    std::size_t capacity) = 0;
-};
 
-// The code page of the platform backend linked into the program.
-CodePage& SystemCodePage();
+    // Code page 936 bytes to UTF-16 units, for showing texts. A sequence that 936 does
+    // not define becomes a replacement character of the platform's choice; never
+    // fails. Returns the units needed (capacity 0) or written. 0 for no bytes.
+    virtual std::size_t GbkToUtf16(const char* source, std::size_t count, char16_t* destination,
+                                   std::size_t capacity) = 0;
+};
 
 } // namespace zefra

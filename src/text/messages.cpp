@@ -2,30 +2,21 @@
 
 #include "text/utf8_gbk.h"
 
-namespace zefra::messages {
+namespace zefra {
 
 namespace {
 
-Text Gbk(const char* utf8) {
-    return Utf8ToGbk(BytesFromText(utf8));
+Text Gbk(const char* utf8, CodePage& codePage) {
+    return Utf8ToGbk(BytesFromText(utf8), codePage);
 }
 
 } // namespace
 
-const Text& ConnectFailed() {
-    static const Text text = Gbk("连接服务器失败！请稍后在试！");
-    return text;
-}
+Messages::Messages(CodePage& codePage)
+    : connectFailed(Gbk("连接服务器失败！请稍后在试！", codePage)),
+      emptyLink(Gbk("对不起，请输入内容", codePage)),
+      uploadNotice(
+          Gbk("打开网站后.尽量使用360或者谷歌浏览器！点BT上传后 得到BT加密字符，然后使用软件播放",
+              codePage)) {}
 
-const Text& EmptyLink() {
-    static const Text text = Gbk("对不起，请输入内容");
-    return text;
-}
-
-const Text& UploadNotice() {
-    static const Text text =
-        Gbk("打开网站后.尽量使用360或者谷歌浏览器！点BT上传后 得到BT加密字符，然后使用软件播放");
-    return text;
-}
-
-} // namespace zefra::messages
+} // namespace zefra

@@ -1,13 +1,18 @@
-// The texts that the system shows, in GBK. The sources hold them in UTF-8; they are
-// converted once, at first use.
+// The texts that the system shows, in GBK. The sources hold them in UTF-8; the program
+// converts them once, with its code page, when it builds its context.
 #pragma once
 
+#include "text/code_page.h"
 #include "text/text.h"
 
-namespace zefra::messages {
+namespace zefra {
 
-const Text& ConnectFailed(); // 连接服务器失败！请稍后在试！
-const Text& EmptyLink();     // 对不起，请输入内容
-const Text& UploadNotice();  // 打开网站后.尽量使用360或者谷歌浏览器！...
+struct Messages {
+    explicit Messages(CodePage& codePage);
 
-} // namespace zefra::messages
+    Text connectFailed; // 连接服务器失败！请稍后在试！
+    Text emptyLink;     // 对不起，请输入内容
+    Text uploadNotice;  // 打开网站后.尽量使用360或者谷歌浏览器！...
+};
+
+} // namespace zefra

@@ -4,20 +4,8 @@
 
 namespace zefra {
 
-Text PercentDecodeUtf8(const Text& text) {
-    return Utf8ToGbk(BytesFromText(PercentDecode(text)));
-}
-
-Text Utf8ToGbk(const Bytes& bytes) {
-    return Utf8ToGbk(bytes, SystemCodePage());
-}
-
-Bytes Utf8ToWide(const Bytes& bytes) {
-    return Utf8ToWide(bytes, SystemCodePage());
-}
-
-Text WideToGbk(const Bytes& bytes) {
-    return WideToGbk(bytes, SystemCodePage());
+Text PercentDecodeUtf8(const Text& text, CodePage& codePage) {
+    return Utf8ToGbk(BytesFromText(PercentDecode(text)), codePage);
 }
 
 Text Utf8ToGbk(const Bytes& bytes, CodePage& codePage) {
@@ -60,6 +48,18 @@ Text WideToGbk(const Bytes& bytes, CodePage& codePage) {
     const std::size_t written = codePage.Utf16ToGbk(wide.data(), units, gbk.data(), needed);
     gbk.resize(written);
     return TextUpToZero(gbk);
+}
+
+std::u16string GbkToUtf16(const Text& text, CodePage& codePage) {
+    if (text.empty()) {
+        return {};
+    }
+    const std::size_t units = codePage.GbkToUtf16(text.data(), text.size(), nullptr, 0);
+    std::u16string wide(units, u'\0');
+    if (units != 0) {
+        wide.resize(codePage.GbkToUtf16(text.data(), text.size(), wide.data(), units));
+    }
+    return wide;
 }
 
 } // namespace zefra

@@ -5,21 +5,20 @@
 #include "text/code_page.h"
 #include "text/text.h"
 
+#include <string>
+
 namespace zefra {
 
 // PercentDecode, then Utf8ToGbk of the decoded bytes.
-Text PercentDecodeUtf8(const Text& text);
+Text PercentDecodeUtf8(const Text& text, CodePage& codePage);
 // WideToGbk of Utf8ToWide.
-Text Utf8ToGbk(const Bytes& bytes);
+Text Utf8ToGbk(const Bytes& bytes, CodePage& codePage);
 // UTF-16 code units, two bytes each, least significant first, no terminating unit.
-Bytes Utf8ToWide(const Bytes& bytes);
+Bytes Utf8ToWide(const Bytes& bytes, CodePage& codePage);
 // GBK text of the whole units of a UTF-16 buffer (a trailing odd byte is ignored),
 // ending at the first U+0000.
-Text WideToGbk(const Bytes& bytes);
-
-// The same conversions over a given code page, for callers that bring their own.
-Text Utf8ToGbk(const Bytes& bytes, CodePage& codePage);
-Bytes Utf8ToWide(const Bytes& bytes, CodePage& codePage);
 Text WideToGbk(const Bytes& bytes, CodePage& codePage);
+// The UTF-16 units of a GBK text, for hosts that show texts in UTF-16 or UTF-8.
+std::u16string GbkToUtf16(const Text& text, CodePage& codePage);
 
 } // namespace zefra

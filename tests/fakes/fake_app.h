@@ -2,12 +2,13 @@
 // reset around each test: the browser window 5 holds the document window 6.
 #pragma once
 
-#include "app/app_context.h"
-#include "app/globals.h"
 #include "app/startup.h"
 #include "fakes/fake_gui_host.h"
+#include "fakes/fake_platform.h"
 #include "fakes/fake_window_system.h"
 #include "fakes/recording_internet_api.h"
+#include "state/app_context.h"
+#include "state/globals.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,9 @@ protected:
     RecordingEventPump events{netLog};
     FakeGuiHost gui;
     FakeWindowSystem windows;
-    AppContext app{gui, HttpPorts{net, events}, windows};
+    FakeCodePage codePage;
+    ToyDesBlock des;
+    AppContext app{gui, HttpPorts{net, events}, windows, codePage, des};
 
     void SetUp() override {
         ShutdownRoutine();

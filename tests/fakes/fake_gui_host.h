@@ -2,7 +2,7 @@
 // ask of it.
 #pragma once
 
-#include "app/gui_host.h"
+#include "state/gui_host.h"
 
 #include <map>
 #include <string>

@@ -18,6 +18,7 @@ class RecordingAutomation final : public Automation {
 public:
     std::vector<std::string> calls;
     std::map<ObjectId, int> references;
+    std::vector<ObjectId> released; // every Release, in order
     // Member values that Get reads and Put writes, by object and member name.
     std::map<std::pair<ObjectId, std::string>, Variant> values;
     // Objects that GetObject and CallObject yield, by target and member name (with the
@@ -78,6 +79,7 @@ public:
     bool IsLive(ObjectId object) override { return references.count(object) != 0; }
     void AddRef(ObjectId object) override { ++references[object]; }
     void Release(ObjectId object) override {
+        released.push_back(object);
         if (--references[object] == 0) {
             references.erase(object);
         }
@@ -94,6 +96,8 @@ public:
     std::map<WindowHandle, Window> windows;
     RecordingAutomation automation;
     std::vector<WindowHandle> acquired; // the windows asked for their document
+    // The document that the document windows hand out; a fresh object when none.
+    ObjectId document = kNoObject;
 
     Text ClassName(WindowHandle window) override {
         const auto it = windows.find(window);
@@ -120,6 +124,10 @@ public:
         acquired.push_back(window);
         if (!windows[window].answers) {
             return {};
+        }
+        if (document != kNoObject) {
+            automation.AddRef(document);
+            return AutomationObject(automation, document);
         }
         return AutomationObject(automation, automation.NewObject());
     }

@@ -2,7 +2,7 @@
 // event pump that records into the same log, so tests can read the whole sequence.
 #pragma once
 
-#include "app/event_pump.h"
+#include "net/event_pump.h"
 #include "net/internet_api.h"
 
 #include <functional>

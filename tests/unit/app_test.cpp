@@ -1,17 +1,17 @@
 // The handlers, page embedding, the remote configuration and the play request, over
 // fakes of every port.
-#include "app/build_constants.h"
-#include "app/globals.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "config/cipher.h"
 #include "config/config_text.h"
 #include "config/remote_config.h"
+#include "elements/global_lists.h"
 #include "fakes/fake_app.h"
 #include "net/url.h"
 #include "playback/play_link.h"
 #include "playback/show_in_page.h"
-#include "text/messages.h"
+#include "state/build_constants.h"
+#include "state/globals.h"
 #include "text/utf8_gbk.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ namespace {
 using namespace fakes;
 
 Text Gbk(const char* utf8) {
-    return Utf8ToGbk(BytesFromText(utf8));
+    FakeCodePage codePage;
+    return Utf8ToGbk(BytesFromText(utf8), codePage);
 }
 
 class AppTest : public FakeAppTest {
@@ -68,10 +69,10 @@ TEST_F(AppTest, LaysTheWindowOutByTheRule) {
 TEST_F(AppTest, UploadShowsItsNoticeThenOpensTheUploadSite) {
     OnUploadClicked(app);
     EXPECT_EQ(gui.calls,
-              (std::vector<std::string>{"message " + messages::UploadNotice(),
+              (std::vector<std::string>{"message " + app.messages.uploadNotice,
                                         std::string("open http://") + kConfigServerHost}));
     EXPECT_EQ(
-        messages::UploadNotice(),
+        app.messages.uploadNotice,
         Gbk("打开网站后.尽量使用360或者谷歌浏览器！点BT上传后 得到BT加密字符，然后使用软件播放"));
 }
 
@@ -148,7 +149,8 @@ TEST_F(AppTest, EmbedScriptEscapesWhatWouldBreakOutOfTheAttributeOrString) {
 
 // A configuration server in the recording fake: the body is the payload for `config`.
 void ServeConfig(RecordingInternetApi& net, const Text& config) {
-    const Bytes payload = ConfigEncrypt(BytesFromText(config), kConfigPassPhrase);
+    ToyDesBlock des; // stateless: the same cipher as the context's
+    const Bytes payload = ConfigEncrypt(BytesFromText(config), kConfigPassPhrase, des);
     net.bodyChunks = {std::string(payload.begin(), payload.end())};
 }
 
@@ -201,6 +203,28 @@ TEST_F(AppTest, StartUpRunsInOrderAndShutdownReleasesTheGlobals) {
     gui.shutdown();
     EXPECT_EQ(g_Document, nullptr);
     EXPECT_TRUE(g_ServerUrl.empty() && g_HomeUrl.empty() && g_PendingUrl.empty());
+}
+
+TEST_F(AppTest, ShutdownReleasesTheDocumentBeforeTheElementLists) {
+    // A page with one div, held by the document's array and by g_Divs.
+    RecordingAutomation& automation = windows.automation;
+    const ObjectId document = windows.document = automation.NewObject();
+    const ObjectId all = automation.members[{document, "all"}] = automation.NewObject();
+    const ObjectId divs = automation.members[{all, "tags div"}] = automation.NewObject();
+    automation.values[{divs, "length"}] = std::int32_t{1};
+    const ObjectId div = automation.members[{divs, "item 0 0"}] = automation.NewObject();
+    ASSERT_EQ(g_Document->Attach(gui.browserWindow), 1);
+    ASSERT_EQ(g_Divs->GetCount(), 1);
+
+    automation.released.clear();
+    ShutdownRoutine();
+    const auto& released = automation.released;
+    // The document's own reference to the div goes with it; g_Divs' goes after.
+    ASSERT_EQ(std::count(released.begin(), released.end(), div), 2);
+    const auto documentAt = std::find(released.begin(), released.end(), document);
+    const auto lastDivAt = std::find(released.rbegin(), released.rend(), div).base() - 1;
+    ASSERT_NE(documentAt, released.end());
+    EXPECT_LT(documentAt, lastDivAt);
 }
 
 } // namespace

@@ -1,10 +1,7 @@
 #include "config/cipher.h"
 #include "config/config_text.h"
+#include "fakes/fake_platform.h"
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -12,30 +9,7 @@
 namespace zefra {
 namespace {
 
-Bytes FromHex(const std::string& hex) {
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
-std::string ToHex(const Bytes& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char b : bytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
-}
-
-DesKey KeyFromHex(const std::string& hex) {
-    const Bytes bytes = FromHex(hex);
-    DesKey key{};
-    std::copy(bytes.begin(), bytes.end(), key.begin());
-    return key;
-}
+using fakes::ToyDesBlock;
 
 Bytes RandomBytes(std::mt19937& random, std::size_t n) {
     std::uniform_int_distribution<int> byte(0, 255);
@@ -44,34 +18,6 @@ Bytes RandomBytes(std::mt19937& random, std::size_t n) {
         b = static_cast<unsigned char>(byte(random));
     }
     return bytes;
-}
-
-// Published known-answer vectors of FIPS 46 / FIPS 81 and NBS SP 500-20
-// (standard key bit order).
-TEST(DesBlock, MatchesPublishedKnownAnswers) {
-    struct Vector {
-        const char* key;
-        const char* plain;
-        const char* cipher;
-    };
-    const Vector vectors[] = {
-        {"0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},
-        {"133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
-        {"0101010101010101", "8000000000000000", "95F8A5E5DD31D900"},
-        {"0101010101010101", "0000000000000001", "166B40B44ABA4BD6"},
-        {"8001010101010101", "0000000000000000", "95A8D72813DAA94D"},
-        {"7CA110454A1A6E57", "01A1D6D039776742", "690F5B0D9A26939B"},
-        {"0131D9619DC1376E", "5CD54CA83DEF57DA", "7A389D10354BD271"},
-        {"1C587F1C13924FEF", "305532286D6F295A", "63FAC0D034D9F793"},
-    };
-    for (const auto& v : vectors) {
-        SCOPED_TRACE(v.key);
-        Bytes block = FromHex(v.plain);
-        SystemDesBlock().EncryptEcb(KeyFromHex(v.key), block.data(), block.size());
-        EXPECT_EQ(ToHex(block), v.cipher);
-        SystemDesBlock().DecryptEcb(KeyFromHex(v.key), block.data(), block.size());
-        EXPECT_EQ(ToHex(block), v.plain);
-    }
 }
 
 TEST(ConfigKey, FoldsThePassPhraseByXorAndReversesBits) {
@@ -86,26 +32,29 @@ TEST(ConfigKey, FoldsThePassPhraseByXorAndReversesBits) {
 }
 
 TEST(ConfigCipher, PadsToTheNextMultipleOfEight) {
+    ToyDesBlock des;
     const std::pair<std::size_t, std::size_t> sizes[] = {
         {1, 8}, {4, 8}, {5, 16}, {12, 16}, {13, 24}};
     for (const auto& [plain, cipher] : sizes) {
-        EXPECT_EQ(ConfigEncrypt(Bytes(plain, 'x'), kConfigPassPhrase).size(), cipher) << plain;
+        EXPECT_EQ(ConfigEncrypt(Bytes(plain, 'x'), kConfigPassPhrase, des).size(), cipher) << plain;
     }
-    EXPECT_TRUE(ConfigEncrypt(Bytes{}, kConfigPassPhrase).empty());
+    EXPECT_TRUE(ConfigEncrypt(Bytes{}, kConfigPassPhrase, des).empty());
 }
 
 TEST(ConfigCipher, DecryptOfEncryptGivesThePayloadBack) {
+    ToyDesBlock des;
     std::mt19937 random(11);
     for (const Text& phrase : {Text(kConfigPassPhrase), Text(""), Text("\xD6\xD0key")}) {
         for (std::size_t n = 1; n <= 70; ++n) {
             const Bytes payload = RandomBytes(random, n);
-            ASSERT_EQ(ConfigDecrypt(ConfigEncrypt(payload, phrase), phrase), payload) << n;
+            ASSERT_EQ(ConfigDecrypt(ConfigEncrypt(payload, phrase, des), phrase, des), payload)
+                << n;
         }
     }
     // Zero bytes inside the plaintext survive; read as text it ends at the first.
     const Bytes withZero{'a', 0, 'b'};
-    EXPECT_EQ(ConfigDecrypt(ConfigEncrypt(withZero, "k"), "k"), withZero);
-    EXPECT_EQ(TextFromBytes(ConfigDecrypt(ConfigEncrypt(withZero, "k"), "k")), "a");
+    EXPECT_EQ(ConfigDecrypt(ConfigEncrypt(withZero, "k", des), "k", des), withZero);
+    EXPECT_EQ(TextFromBytes(ConfigDecrypt(ConfigEncrypt(withZero, "k", des), "k", des)), "a");
 }
 
 // Enciphers a block of plaintext holding the given little-endian length field, so
@@ -116,11 +65,12 @@ Bytes PayloadWithLength(std::int32_t length, std::size_t total, const Text& phra
     for (int i = 0; i < 4; ++i) {
         plain[static_cast<std::size_t>(i)] = static_cast<unsigned char>(raw >> (8 * i));
     }
-    SystemDesBlock().EncryptEcb(StandardDesKey(FoldConfigKey(phrase)), plain.data(), plain.size());
+    ToyDesBlock().EncryptEcb(StandardDesKey(FoldConfigKey(phrase)), plain.data(), plain.size());
     return plain;
 }
 
 TEST(ConfigCipher, AcceptsOnlyLengthFieldsThatFitThePayload) {
+    ToyDesBlock des;
     struct Case {
         std::int32_t length;
         std::size_t total;
@@ -132,7 +82,7 @@ TEST(ConfigCipher, AcceptsOnlyLengthFieldsThatFitThePayload) {
         {13, 16, false}, {INT32_MIN, 16, false}, {INT32_MAX, 16, false},
     };
     for (const auto& c : cases) {
-        const Bytes plain = ConfigDecrypt(PayloadWithLength(c.length, c.total, "p"), "p");
+        const Bytes plain = ConfigDecrypt(PayloadWithLength(c.length, c.total, "p"), "p", des);
         EXPECT_EQ(!plain.empty(), c.accepted) << c.length << " in " << c.total;
         if (c.accepted) {
             EXPECT_EQ(plain.size(), static_cast<std::size_t>(c.length));
@@ -155,73 +105,6 @@ TEST(ConfigCipher, RejectsPayloadsThatAreNoMultipleOfEightWithoutDeciphering) {
     EXPECT_TRUE(ConfigDecrypt(Bytes{}, kConfigPassPhrase, des).empty());
     EXPECT_TRUE(ConfigEncrypt(Bytes{}, kConfigPassPhrase, des).empty());
     EXPECT_EQ(des.calls, 0);
-}
-
-TEST(ConfigCipher, IgnoresTheMostSignificantBitOfEveryKeyByte) {
-    const Bytes payload = BytesFromText("server={a}");
-    const Text phrase = "\x01\x02\x03\x04\x05\x06\x07\x08";
-    const Text highBits = "\x81\x82\x03\x84\x05\x86\x07\x88";
-    EXPECT_EQ(ConfigEncrypt(payload, phrase), ConfigEncrypt(payload, highBits));
-    EXPECT_NE(ConfigEncrypt(payload, phrase),
-              ConfigEncrypt(payload, "\x00\x02\x03\x04\x05\x06\x07\x08"));
-}
-
-// The whole format against an independent DES: OpenSSL's command line enciphers the
-// layout built here, with the folded key's bits reversed by hand.
-class OpenSslPayloads : public ::testing::Test {
-protected:
-    static bool Available() {
-        return std::system("openssl enc -des-ecb -provider legacy -provider default -help "
-                           ">/dev/null 2>&1") == 0;
-    }
-
-    static Bytes Encipher(const Bytes& plain, const std::string& keyHex) {
-        const std::string in = ::testing::TempDir() + "zefra_openssl_in.bin";
-        const std::string out = ::testing::TempDir() + "zefra_openssl_out.bin";
-        std::ofstream(in, std::ios::binary)
-            .write(reinterpret_cast<const char*>(plain.data()),
-                   static_cast<std::streamsize>(plain.size()));
-        const std::string command =
-            "openssl enc -des-ecb -nopad -provider legacy -provider default -K " + keyHex +
-            " -in " + in + " -out " + out;
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        std::ifstream result(out, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(result), std::istreambuf_iterator<char>());
-    }
-};
-
-TEST_F(OpenSslPayloads, DecryptAndMatchOurEncryption) {
-    if (!Available()) {
-        GTEST_SKIP() << "openssl with the legacy provider is not installed";
-    }
-    // 715517&*^&*^plok folds to '7'^'^', '1'^'&', ... and every byte is then read
-    // least significant bit first, written here as the reversed byte.
-    const std::string phrase = kConfigPassPhrase;
-    std::string keyHex;
-    for (int i = 0; i < 8; ++i) {
-        unsigned folded =
-            static_cast<unsigned char>(phrase[i]) ^ static_cast<unsigned char>(phrase[i + 8]);
-        unsigned reversed = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-            reversed |= ((folded >> bit) & 1u) << (7 - bit);
-        }
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02X", reversed);
-        keyHex += hex;
-    }
-    const Text config =
-        "server={http://127.0.0.1:18080/server.html}\r\nzhuye={http://127.0.0.1:18080/}\r\n";
-    for (const Text& plainText : {config, Text("x"), Text("1234"), Text("12345678")}) {
-        Bytes layout(4 + plainText.size(), 0);
-        layout[0] = static_cast<unsigned char>(plainText.size());
-        std::copy(plainText.begin(), plainText.end(), layout.begin() + 4);
-        layout.resize((layout.size() + 7) / 8 * 8, 0);
-
-        const Bytes payload = Encipher(layout, keyHex);
-        ASSERT_EQ(payload.size(), layout.size());
-        EXPECT_EQ(TextFromBytes(ConfigDecrypt(payload, kConfigPassPhrase)), plainText);
-        EXPECT_EQ(ConfigEncrypt(BytesFromText(plainText), kConfigPassPhrase), payload);
-    }
 }
 
 } // namespace

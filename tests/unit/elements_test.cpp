@@ -101,6 +101,8 @@ TEST_F(ElementsTest, ReadsAndWritesFollowTheFailureRules) {
     EXPECT_TRUE(element.Disabled(false, false));
     EXPECT_TRUE(element.Disabled(false, true));
     EXPECT_EQ((automation.values[{id, "disabled"}]), Variant(std::int32_t{0}));
+    EXPECT_TRUE(element.Disabled(true, true));
+    EXPECT_EQ((automation.values[{id, "disabled"}]), Variant(std::int32_t{-1}));
     const ObjectId style = automation.NewObject();
     automation.members[{id, "style"}] = style;
     for (const auto& [display, visible] :

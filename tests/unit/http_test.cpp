@@ -64,6 +64,13 @@ TEST_F(HttpFetchTest, CompletesTheHeaderTextWithTheDefaultLines) {
     }
 }
 
+TEST_F(HttpFetchTest, PostDataEndsAtItsFirstZeroByte) {
+    Text headers;
+    HttpFetch(ports, kUrl, "POST", "", &headers, Text("a=1\0b=2", 7));
+    EXPECT_EQ(net.sentBody, "a=1");
+    EXPECT_NE(headers.find("\r\nContent-Length: 3\r\n"), Text::npos) << headers;
+}
+
 TEST_F(HttpFetchTest, DissectsTheUrlAndOpensForDirectAccess) {
     HttpFetch(ports, kUrl);
     EXPECT_EQ(net.agent, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");

@@ -28,6 +28,8 @@ TEST(PercentDecode, UndoesEscapesByTheDigitRule) {
 TEST(PercentEncode, KeepsOnlyAsciiLettersAndDigits) {
     const std::pair<Text, Text> cases[] = {
         {"Ab9", "Ab9"},
+        {"azAZ09", "azAZ09"},             // the ends of the ranges
+        {"`{@[/:", "%60%7B%40%5B%2F%3A"}, // their neighbours
         {"a b", "a%20b"},
         {"-._~", "%2D%2E%5F%7E"},
         {"\t", "%09"},

@@ -1,9 +1,9 @@
-#include "app/build_constants.h"
-#include "app/globals.h"
 #include "fakes/fake_app.h"
 #include "net/url.h"
 #include "playback/play_link.h"
 #include "playback/show_in_page.h"
+#include "state/build_constants.h"
+#include "state/globals.h"
 
 #include <gtest/gtest.h>
 

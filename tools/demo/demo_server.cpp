@@ -4,9 +4,10 @@
 // gets an error answer, percent-encoded UTF-8 on the endpoint of modes 2 and 3 and
 // GBK on the others. The player pages, sample media and hls.js are served from the
 // demo site.
-#include "app/build_constants.h"
+#include "backends/system_ports.h"
 #include "common/request_log.h"
 #include "net/url.h"
+#include "state/build_constants.h"
 #include "text/percent.h"
 #include "text/utf8_gbk.h"
 
@@ -39,8 +40,9 @@ Text PlayerAnswer(const std::string& endpointHost, const std::string& link) {
 }
 
 Text ErrorAnswer(bool utf8) {
-    const Text text = utf8 ? zefra::PercentEncode(kErrorText)
-                           : zefra::Utf8ToGbk(zefra::BytesFromText(kErrorText));
+    const Text text =
+        utf8 ? zefra::PercentEncode(kErrorText)
+             : zefra::Utf8ToGbk(zefra::BytesFromText(kErrorText), zefra::SystemCodePage());
     return std::string(kAnswerHead) + "<div class=\"errinfo\"><span style>" + text +
            "</span></div></body></html>";
 }

@@ -1,5 +1,6 @@
 // zefra-config: the operator's tool for the configuration server. It encrypts and
 // decrypts configuration payloads and makes a ready one from two addresses.
+#include "backends/system_ports.h"
 #include "config/cipher.h"
 #include "config/config_text.h"
 #include "serve.h"
@@ -19,7 +20,7 @@ using zefra::Text;
 
 // Command-line words arrive in the terminal's UTF-8; the system's texts are GBK.
 Text GbkFromArgument(const std::string& utf8) {
-    return zefra::Utf8ToGbk(zefra::BytesFromText(utf8));
+    return zefra::Utf8ToGbk(zefra::BytesFromText(utf8), zefra::SystemCodePage());
 }
 
 Bytes ReadAll(std::istream& in) {
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
         if (plain.empty()) {
             return Fail("nothing to encrypt: standard input is empty");
         }
-        const Bytes payload = zefra::ConfigEncrypt(plain, phrase);
+        const Bytes payload = zefra::ConfigEncrypt(plain, phrase, zefra::SystemDesBlock());
         if (payload.empty()) {
             return Fail("the input is too large for a payload");
         }
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     }
     if (*decrypt) {
         const Bytes payload = ReadAll(std::cin);
-        const Bytes plain = zefra::ConfigDecrypt(payload, phrase);
+        const Bytes plain = zefra::ConfigDecrypt(payload, phrase, zefra::SystemDesBlock());
         if (plain.empty()) {
             return Fail("the input (" + std::to_string(payload.size()) +
                         " bytes) is not a configuration payload for this pass phrase");
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
     if (config.empty()) {
         return Fail("an address may not contain \"}\": it would end the entry early");
     }
-    const Bytes payload = zefra::ConfigEncrypt(zefra::BytesFromText(config), phrase);
+    const Bytes payload =
+        zefra::ConfigEncrypt(zefra::BytesFromText(config), phrase, zefra::SystemDesBlock());
     if (*serve) {
         serveOptions.payload = payload;
         return zefra::tools::Serve(serveOptions);

@@ -8,7 +8,7 @@
 // own stack shares them.
 #pragma once
 
-#include "app/event_pump.h"
+#include "net/event_pump.h"
 #include "net/internet_api.h"
 
 #include <chrono>

@@ -1,10 +1,9 @@
 #include "backends/linux/gbk_utf8.h"
 
+#include "backends/system_ports.h"
 #include "text/utf8_gbk.h"
 
 #include <climits>
-#include <memory>
-#include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
 namespace zefra::linux_backend {
@@ -28,27 +27,16 @@ std::string Utf8FromGbk(std::string_view gbk) {
     if (IsAscii(gbk)) {
         return std::string(gbk);
     }
-    if (gbk.size() > INT32_MAX / 2) {
+    const std::u16string wide = GbkToUtf16(Text(gbk), SystemCodePage());
+    if (wide.size() > INT32_MAX / 3) {
         return {};
     }
+    std::string utf8(wide.size() * 3 + 1, '\0');
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open("windows-936", &status),
-                                                                 ucnv_close);
-    if (U_FAILURE(status)) {
-        return {};
-    }
-    std::u16string wide(gbk.size() + 1, u'\0');
-    const int32_t units = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(wide.data()),
-                                        static_cast<int32_t>(wide.size()), gbk.data(),
-                                        static_cast<int32_t>(gbk.size()), &status);
-    if (U_FAILURE(status)) {
-        return {};
-    }
-    std::string utf8(static_cast<std::size_t>(units) * 3 + 1, '\0');
     int32_t length = 0;
     u_strToUTF8WithSub(utf8.data(), static_cast<int32_t>(utf8.size()), &length,
-                       reinterpret_cast<const UChar*>(wide.data()), units, 0xFFFD, nullptr,
-                       &status);
+                       reinterpret_cast<const UChar*>(wide.data()),
+                       static_cast<int32_t>(wide.size()), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status)) {
         return {};
     }
@@ -60,7 +48,7 @@ Text GbkFromUtf8(std::string_view utf8) {
     if (IsAscii(utf8)) {
         return Text(utf8);
     }
-    return Utf8ToGbk(Bytes(utf8.begin(), utf8.end()));
+    return Utf8ToGbk(Bytes(utf8.begin(), utf8.end()), SystemCodePage());
 }
 
 } // namespace zefra::linux_backend

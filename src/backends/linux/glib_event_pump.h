@@ -2,7 +2,7 @@
 // where GTK and the web engine dispatch theirs.
 #pragma once
 
-#include "app/event_pump.h"
+#include "net/event_pump.h"
 
 #include <cstdint>
 

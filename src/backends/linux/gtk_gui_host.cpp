@@ -1,13 +1,11 @@
 #include "backends/linux/gtk_gui_host.h"
 
-#include "backends/linux/curl_internet_api.h"
 #include "backends/linux/gbk_utf8.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 #include <webkit/webkit.h>
 
 namespace zefra::linux_backend {
@@ -40,18 +38,6 @@ constexpr Design kGroupContent[] = {
     {Control::Radio3, 152, 56, 72, 16, "高速版"},  {Control::Radio4, 224, 56, 72, 16, "拖动版"},
 };
 
-std::string UserFolder(const std::string& given, const char* base) {
-    if (!given.empty()) {
-        return given;
-    }
-    std::unique_ptr<char, void (*)(void*)> path(g_build_filename(base, "zefra", nullptr), g_free);
-    return path.get();
-}
-
-void OnCookieAdded(GObject* manager, GAsyncResult* result, gpointer) {
-    webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, nullptr);
-}
-
 } // namespace
 
 GtkGuiHost::GtkGuiHost(EngineOptions options) : options_(std::move(options)) {}
@@ -67,9 +53,6 @@ GtkGuiHost::~GtkGuiHost() {
     }
     if (window_ != nullptr) {
         gtk_window_destroy(GTK_WINDOW(window_));
-    }
-    if (session_ != nullptr) {
-        g_object_unref(session_);
     }
     if (loop_ != nullptr) {
         g_main_loop_unref(loop_);
@@ -93,6 +76,7 @@ bool GtkGuiHost::Initialise() {
     gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
+    engine_ = std::make_unique<WebEngine>(options_);
     return true;
 }
 
@@ -101,59 +85,6 @@ void GtkGuiHost::Place(Control control, GtkWidget* parent, Geometry geometry) {
     gtk_widget_set_size_request(widget, geometry.width, geometry.height);
     gtk_fixed_put(GTK_FIXED(parent), widget, geometry.left, geometry.top);
     geometry_[control] = geometry;
-}
-
-GtkWidget* GtkGuiHost::CreateWebView() {
-    const std::string data = UserFolder(options_.dataDirectory, g_get_user_data_dir());
-    const std::string cache = UserFolder(options_.cacheDirectory, g_get_user_cache_dir());
-    session_ = webkit_network_session_new(data.c_str(), cache.c_str());
-    WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(session_);
-    std::unique_ptr<char, void (*)(void*)> cookieFile(
-        g_build_filename(data.c_str(), "cookies.sqlite", nullptr), g_free);
-    webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.get(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    if (options_.httpStack != nullptr) {
-        // Cookies that HttpFetch hands over go to the store that the pages read.
-        options_.httpStack->SetCookieSink([cookies](const Text& url, const Text& name,
-                                                    const Text& data) {
-            const std::string header = Utf8FromGbk(name.empty() ? data : name + "=" + data);
-            GUri* origin = g_uri_parse(Utf8FromGbk(url).c_str(), G_URI_FLAGS_NONE, nullptr);
-            if (origin == nullptr) {
-                return;
-            }
-            SoupCookie* cookie = soup_cookie_parse(header.c_str(), origin);
-            if (cookie != nullptr) {
-                webkit_cookie_manager_add_cookie(cookies, cookie, nullptr, &OnCookieAdded, nullptr);
-                soup_cookie_free(cookie);
-            }
-            g_uri_unref(origin);
-        });
-    }
-
-    // The user pressed Play: the player page's media may start without another click.
-    WebKitWebsitePolicies* policies =
-        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_,
-                                              "website-policies", policies, nullptr));
-    g_object_unref(policies);
-    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
-    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-    webkit_settings_set_enable_fullscreen(settings, TRUE);
-
-    // A page's new window opens in the user's browser, not in Zefra.
-    g_signal_connect(view, "create",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
-                                    gpointer self) -> GtkWidget* {
-                         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-                         const char* uri =
-                             request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-                         if (uri != nullptr && *uri != '\0') {
-                             static_cast<GtkGuiHost*>(self)->OpenInDefaultBrowser(GbkFromUtf8(uri));
-                         }
-                         return nullptr;
-                     }),
-                     this);
-    return view;
 }
 
 void GtkGuiHost::BuildWindow() {
@@ -173,7 +104,9 @@ void GtkGuiHost::BuildWindow() {
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), root);
     gtk_window_set_child(GTK_WINDOW(window_), scroller);
 
-    widgets_[Control::Browser1] = CreateWebView();
+    // A page's new window opens in the user's browser, not in Zefra.
+    widgets_[Control::Browser1] =
+        engine_->CreateView([this](const Text& address) { OpenInDefaultBrowser(address); });
     Place(Control::Browser1, root, {1, 1, 870, 424});
 
     GtkWidget* group = gtk_frame_new(nullptr);

@@ -1,29 +1,20 @@
 // The GUI host on GTK 4 with a WebKitGTK web view as the browser control.
 #pragma once
 
-#include "app/gui_host.h"
+#include "backends/linux/webkit_engine.h"
+#include "state/gui_host.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GMainLoop GMainLoop;
 typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitNetworkSession WebKitNetworkSession;
 typedef struct _GdkSurface GdkSurface;
 
 namespace zefra::linux_backend {
-
-class CurlInternetApi;
-
-struct EngineOptions {
-    // Web data (cookies, local storage) and the cache; the user's folders when empty.
-    std::string dataDirectory;
-    std::string cacheDirectory;
-    // Where HttpFetch's cookie hand-over goes: connected to the engine's cookie store.
-    CurlInternetApi* httpStack = nullptr;
-};
 
 class GtkGuiHost final : public GuiHost {
 public:
@@ -45,6 +36,9 @@ public:
     void NavigateBrowser(Control browser, const Text& address) override;
     void OpenInDefaultBrowser(const Text& address) override;
 
+    // The browser control's engine, once initialised; null before.
+    WebEngine* Engine() const { return engine_.get(); }
+
     // For the program's own use and for tests.
     GtkWidget* Widget(Control control) const;
     // Ends the message loop as closing the window does.
@@ -57,7 +51,6 @@ private:
     // Marks the window busy (pointer) while a long handler runs.
     void SetBusy(bool busy);
     void BuildWindow();
-    GtkWidget* CreateWebView();
     void Place(Control control, GtkWidget* parent, Geometry geometry);
     void RunShutdownOnce();
     void OnSurfaceLayout(int width, int height);
@@ -68,7 +61,7 @@ private:
     std::map<Control, GtkWidget*> widgets_;
     std::map<Control, Geometry> geometry_;
     GtkWidget* window_ = nullptr;
-    WebKitNetworkSession* session_ = nullptr;
+    std::unique_ptr<WebEngine> engine_; // from Initialise on
     GMainLoop* loop_ = nullptr;
     std::function<void()> shutdown_;
     bool shutDown_ = false;

@@ -104,4 +104,23 @@ std::size_t IcuCodePage::Utf16ToGbk(const char16_t* source, std::size_t count, c
     return static_cast<std::size_t>(length);
 }
 
+std::size_t IcuCodePage::GbkToUtf16(const char* source, std::size_t count, char16_t* destination,
+                                    std::size_t capacity) {
+    if (count == 0) {
+        return 0;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open("windows-936", &status));
+    if (U_FAILURE(status)) {
+        return 0;
+    }
+    const int32_t length =
+        ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(destination), ClampLength(capacity),
+                      source, ClampLength(count), &status);
+    if (U_FAILURE(status) && !(status == U_BUFFER_OVERFLOW_ERROR && capacity == 0)) {
+        return 0;
+    }
+    return static_cast<std::size_t>(length);
+}
+
 } // namespace zefra::linux_backend

@@ -12,6 +12,8 @@ public:
                             std::size_t capacity) override;
     std::size_t Utf16ToGbk(const char16_t* source, std::size_t count, char* destination,
                            std::size_t capacity) override;
+    std::size_t GbkToUtf16(const char* source, std::size_t count, char16_t* destination,
+                           std::size_t capacity) override;
 };
 
 } // namespace zefra::linux_backend

@@ -3,11 +3,19 @@
 #include "app/startup.h"
 #include "backends/linux/curl_internet_api.h"
 #include "backends/linux/gtk_gui_host.h"
+#include "backends/system_ports.h"
 
 int main() {
     using namespace zefra;
+    linux_backend::GtkGuiHost gui;
     linux_backend::CurlInternetApi& http = linux_backend::SystemCurlInternetApi();
-    linux_backend::GtkGuiHost gui(linux_backend::EngineOptions{{}, {}, &http});
-    AppContext app{gui, HttpPorts{http, SystemEventPump()}, SystemWindowSystem()};
+    // Cookies that HttpFetch hands over go to the store that the pages read.
+    http.SetCookieSink([&gui](const Text& url, const Text& name, const Text& data) {
+        if (linux_backend::WebEngine* engine = gui.Engine()) {
+            engine->AddCookie(url, name, data);
+        }
+    });
+    AppContext app(gui, HttpPorts{http, SystemEventPump()}, SystemWindowSystem(), SystemCodePage(),
+                   SystemDesBlock());
     return RunZefra(app);
 }

@@ -1,4 +1,5 @@
 #include "backends/linux/nettle_des_block.h"
+#include "backends/system_ports.h"
 
 namespace zefra {
 

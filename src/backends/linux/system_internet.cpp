@@ -1,5 +1,6 @@
 #include "backends/linux/curl_internet_api.h"
 #include "backends/linux/glib_event_pump.h"
+#include "backends/system_ports.h"
 
 namespace zefra {
 

@@ -1,4 +1,5 @@
 #include "backends/linux/webkit_window_system.h"
+#include "backends/system_ports.h"
 
 namespace zefra {
 

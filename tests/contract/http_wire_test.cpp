@@ -1,7 +1,6 @@
-// HttpFetch over the real Linux stack (libcurl) against servers on loopback: the
-// bytes that arrive on the wire and what comes back.
-#include "backends/linux/curl_internet_api.h"
-#include "backends/linux/glib_event_pump.h"
+// HttpFetch over the platform's HTTP stack against servers on loopback: the bytes that
+// arrive on the wire and what comes back. Every backend runs these cases.
+#include "contract/backend_under_test.h"
 #include "net/http.h"
 #include "support/raw_http_server.h"
 
@@ -11,8 +10,8 @@
 namespace zefra {
 namespace {
 
-using linux_backend::CurlInternetApi;
-using linux_backend::CurlSettings;
+using testing::HttpStackUnderTest;
+using testing::MakeHttpStackUnderTest;
 using testing::RawHttpServer;
 using testing::RawReply;
 
@@ -28,14 +27,9 @@ public:
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    static CurlSettings FastSettings() {
-        CurlSettings settings;
-        settings.connectTimeout = std::chrono::milliseconds(2000);
-        settings.receiveTimeout = std::chrono::milliseconds(400);
-        return settings;
-    }
     NoEvents noEvents;
-    CurlInternetApi internet{FastSettings()};
+    std::unique_ptr<HttpStackUnderTest> stack = MakeHttpStackUnderTest();
+    InternetApi& internet = stack->Internet();
     HttpPorts ports{internet, noEvents};
 
     std::string Host(const RawHttpServer& server) const {
@@ -43,17 +37,53 @@ protected:
     }
 };
 
-TEST_F(HttpClientTest, SendsTheRequestLineTheCallersLinesInOrderAndTheUserAgent) {
+// The exact request text for each way of calling: what follows the request line, Host
+// and User-Agent ({url} stands for the request's address).
+struct ExactRequest {
+    const char* what;
+    const char* path;
+    const char* method;
+    const char* headers; // the caller's lines
+    const char* postData;
+    const char* requestLine;
+    const char* rest;
+};
+
+const ExactRequest kExactRequests[] = {
+    {"the caller's lines in order, then the default lines", "/a/b?c=1&d=%41", "",
+     "X-Second: 2\r\nx-first: 1\r\nReferer: http://home/\r\nX-Empty:\r\nX-Last: 9", "",
+     "GET /a/b?c=1&d=%41 HTTP/1.1",
+     "X-Second: 2\r\nx-first: 1\r\nReferer: http://home/\r\nX-Empty:\r\nX-Last: 9"
+     "{accept}Accept-Language: zh-cn\r\n\r\n"},
+    {"a POST with its body and its two lines", "/form", "POST", "", "a=1&b=2",
+     "POST /form HTTP/1.1",
+     "{accept}Referer: {url}\r\nAccept-Language: zh-cn\r\n"
+     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\na=1&b=2"},
+    // Without a body neither line is added by the request; the stack frames the empty
+    // body with its own Content-Length.
+    {"a POST without a body", "/form", "post", "", "", "post /form HTTP/1.1",
+     "{accept}Referer: {url}\r\nAccept-Language: zh-cn\r\nContent-Length: 0\r\n\r\n"},
+};
+
+TEST_F(HttpClientTest, SendsTheExactRequestText) {
     RawHttpServer server(
         [](const std::string&) { return RawHttpServer::Answer("200 OK", "", "ok"); });
-    const std::string url = server.Url("/a/b?c=1&d=%41");
-    Text headers = "X-Second: 2\r\nx-first: 1\r\nReferer: http://home/\r\nX-Empty:\r\nX-Last: 9";
-    EXPECT_EQ(HttpFetchText(ports, url, "", "", &headers), "ok");
-    ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0], "GET /a/b?c=1&d=%41 HTTP/1.1\r\n" + Host(server) + kAgent +
-                                        "X-Second: 2\r\nx-first: 1\r\nReferer: http://home/\r\n"
-                                        "X-Empty:\r\nX-Last: 9" +
-                                        kAccept + "Accept-Language: zh-cn\r\n\r\n");
+    for (const ExactRequest& c : kExactRequests) {
+        SCOPED_TRACE(c.what);
+        const std::string url = server.Url(c.path);
+        Text headers = c.headers;
+        EXPECT_EQ(HttpFetchText(ports, url, c.method, "", &headers, c.postData), "ok");
+        std::string rest = c.rest;
+        for (const auto& [name, value] :
+             {std::pair<std::string, std::string>{"{accept}", kAccept}, {"{url}", url}}) {
+            const auto at = rest.find(name);
+            if (at != std::string::npos) {
+                rest.replace(at, name.size(), value);
+            }
+        }
+        EXPECT_EQ(server.Requests().back(),
+                  std::string(c.requestLine) + "\r\n" + Host(server) + kAgent + rest);
+    }
 }
 
 TEST_F(HttpClientTest, SendsTheVerbAsWrittenAndAPathOfAnyBytesAsIs) {
@@ -85,24 +115,6 @@ TEST_F(HttpClientTest, ReturnsBodiesWholeWhateverTheStatus) {
               "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\nConnection: close\r\n\r\n");
 }
 
-TEST_F(HttpClientTest, PostsTheBodyWithItsDefaultLines) {
-    RawHttpServer server(
-        [](const std::string&) { return RawHttpServer::Answer("200 OK", "", "posted"); });
-    const std::string url = server.Url("/form");
-    EXPECT_EQ(HttpFetchText(ports, url, "POST", "", nullptr, "a=1&b=2"), "posted");
-    EXPECT_EQ(
-        server.Requests().at(0),
-        "POST /form HTTP/1.1\r\n" + Host(server) + kAgent + kAccept + "Referer: " + url +
-            "\r\nAccept-Language: zh-cn\r\n"
-            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n\r\na=1&b=2");
-    // Without a body neither line is added by the request; the stack frames the empty
-    // body with its own Content-Length.
-    HttpFetch(ports, url, "post");
-    EXPECT_EQ(server.Requests().at(1),
-              "post /form HTTP/1.1\r\n" + Host(server) + kAgent + kAccept + "Referer: " + url +
-                  "\r\nAccept-Language: zh-cn\r\nContent-Length: 0\r\n\r\n");
-}
-
 TEST_F(HttpClientTest, GoesThroughAnHttpProxy) {
     RawHttpServer proxy(
         [](const std::string&) { return RawHttpServer::Answer("200 OK", "", "via proxy"); });
@@ -116,7 +128,7 @@ TEST_F(HttpClientTest, GoesThroughAnHttpProxy) {
               "via proxy");
 }
 
-TEST_F(HttpClientTest, HandsCookiesToTheSinkAndSendsThemOnLaterRequests) {
+TEST_F(HttpClientTest, HandsCookiesToTheStoreAndSendsThemOnLaterRequests) {
     RawHttpServer server([](const std::string& request) {
         if (request.find(" /set ") != std::string::npos) {
             return RawHttpServer::Answer(
@@ -127,12 +139,9 @@ TEST_F(HttpClientTest, HandsCookiesToTheSinkAndSendsThemOnLaterRequests) {
         }
         return RawHttpServer::Answer("200 OK", "", "plain");
     });
-    std::vector<std::string> sunk;
-    internet.SetCookieSink([&](const Text& url, const Text& name, const Text& data) {
-        sunk.push_back(url + " | " + name + " | " + data);
-    });
     HttpFetch(ports, server.Url("/set"));
-    EXPECT_EQ(sunk, std::vector<std::string>{"http://127.0.0.1 | lang | zh; path=/"});
+    EXPECT_EQ(stack->HandedOverCookies(),
+              std::vector<std::string>{"http://127.0.0.1 | lang | zh; path=/"});
     HttpFetch(ports, server.Url("/later"));
     EXPECT_NE(server.Requests().at(1).find("\r\nCookie: lang=zh\r\n"), std::string::npos);
 }
@@ -145,13 +154,10 @@ TEST_F(HttpClientTest, AHeaderBlockOver1024BytesLeavesSpacesButTheBodyArrives) {
                                          "Set-Cookie: a=b\r\n",
                                      "body");
     });
-    std::vector<std::string> sunk;
-    internet.SetCookieSink(
-        [&](const Text&, const Text& name, const Text&) { sunk.push_back(name); });
     Text response;
     EXPECT_EQ(HttpFetchText(ports, server.Url("/"), "", "", nullptr, "", &response), "body");
     EXPECT_EQ(response, Text(1024, ' '));
-    EXPECT_TRUE(sunk.empty());
+    EXPECT_TRUE(stack->HandedOverCookies().empty());
 }
 
 TEST_F(HttpClientTest, ASilentServerEndsTheBodyAfterTheReceiveTimeOut) {
@@ -245,8 +251,8 @@ TEST_F(HttpClientTest, ANestedRequestStartedDuringAReadCompletesFirst) {
             nullptr};
     });
     NestingEvents events;
-    CurlInternetApi nestedInternet(FastSettings(), &events);
-    const HttpPorts nestedPorts{nestedInternet, events};
+    const auto nestedStack = MakeHttpStackUnderTest(&events);
+    const HttpPorts nestedPorts{nestedStack->Internet(), events};
     Text inner;
     events.action = [&] {
         events.action = [&] {

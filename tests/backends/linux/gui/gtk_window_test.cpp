@@ -1,10 +1,11 @@
 // The real GTK window in-process: controls where the design puts them, the radio
 // group, the disabled button, and the layout rule after a real resize.
-#include "app/app_context.h"
-#include "app/globals.h"
 #include "app/main_window.h"
 #include "backends/linux/gtk_gui_host.h"
+#include "backends/system_ports.h"
 #include "gui/gui_test_support.h"
+#include "state/app_context.h"
+#include "state/globals.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -31,7 +32,8 @@ protected:
     }
 
     GtkGuiHost host;
-    AppContext app{host, HttpPorts{SystemInternetApi(), SystemEventPump()}, SystemWindowSystem()};
+    AppContext app{host, HttpPorts{SystemInternetApi(), SystemEventPump()}, SystemWindowSystem(),
+                   SystemCodePage(), SystemDesBlock()};
 
     // A control's allocated box, relative to the container it was placed in.
     graphene_rect_t Box(Control control) {

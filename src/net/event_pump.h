@@ -12,7 +12,4 @@ public:
     virtual void RunPending() = 0;
 };
 
-// The event pump of the platform backend linked into the program.
-EventPump& SystemEventPump();
-
 } // namespace zefra

@@ -1,0 +1,20 @@
+// The port instances of the backend linked into a program, for its entry points: each
+// backend's main, the tools, the backend's own tests and benchmarks. The core never
+// asks for them; it works with the ports it is handed (see state/app_context.h).
+#pragma once
+
+#include "config/des_block.h"
+#include "net/event_pump.h"
+#include "net/internet_api.h"
+#include "page/window_system.h"
+#include "text/code_page.h"
+
+namespace zefra {
+
+CodePage& SystemCodePage();
+DesBlock& SystemDesBlock();
+InternetApi& SystemInternetApi();
+EventPump& SystemEventPump();
+WindowSystem& SystemWindowSystem();
+
+} // namespace zefra

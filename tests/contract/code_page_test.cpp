@@ -1,0 +1,68 @@
+// The platform's code page 936, as every backend must give it: the bytes that the
+// Windows functions give, both ways.
+#include "backends/system_ports.h"
+#include "text/utf8_gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace zefra {
+namespace {
+
+TEST(PercentDecodeUtf8, ConvertsPercentEncodedUtf8ToGbk) {
+    const std::pair<Text, Text> cases[] = {
+        {"%E4%B8%AD", "\xD6\xD0"},
+        {"%e4%b8%ad", "\xD6\xD0"},
+        {"abc XYZ 123", "abc XYZ 123"},
+        {"a%20b", "a b"},
+        {"", ""},
+        {"%00", ""},
+        {"%E2%82%AC", "\x80"},   // the euro sign sits at 0x80 in 936
+        {"%E0%B8%81", "?"},      // Thai ko kai: 936 lacks it
+        {"e%CC%81", "\xA8\xA6"}, // e + combining acute composes to é
+        {"x%CC%81", "x?"},       // no composite: the mark stands alone
+        {"%E8%A7%A3%E6%9E%90%E5%A4%B1%E8%B4%A5", "\xBD\xE2\xCE\xF6\xCA\xA7\xB0\xDC"}, // 解析失败
+        {"a%FFb", "a?b"}, // malformed UTF-8 never fails the rest
+        {"%E4%B8", "?"},  // a cut-off sequence
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(PercentDecodeUtf8(in, SystemCodePage()), out) << in;
+    }
+}
+TEST(CodePage, GivesUtf16UnitsOfGbkTexts) {
+    const std::pair<Text, std::u16string> cases[] = {
+        {"", u""},
+        {"abc", u"abc"},
+        {"\xD6\xD0\xCE\xC4", u"中文"},
+        {"\x80", u"\u20AC"},     // the euro sign
+        {"\xA8\xA6", u"\u00E9"}, // é
+        {"\xA3\xA1"
+         "a",
+         u"\uFF01a"},            // a full-width mark before ASCII
+        {"\x81\x40", u"\u4E02"}, // the first two-byte code
+        {"\xBD\xE2\xCE\xF6\xCA\xA7\xB0\xDC", u"解析失败"},
+    };
+    for (const auto& [gbk, utf16] : cases) {
+        EXPECT_EQ(GbkToUtf16(gbk, SystemCodePage()), utf16) << gbk;
+    }
+    // The system's own texts come back whole.
+    const std::pair<const char*, std::u16string> texts[] = {
+        {"连接服务器失败！请稍后在试！", u"连接服务器失败！请稍后在试！"},
+        {"对不起，请输入内容", u"对不起，请输入内容"},
+        {"BT上传", u"BT上传"},
+    };
+    for (const auto& [utf8, utf16] : texts) {
+        EXPECT_EQ(GbkToUtf16(Utf8ToGbk(BytesFromText(utf8), SystemCodePage()), SystemCodePage()),
+                  utf16)
+            << utf8;
+    }
+}
+
+TEST(CodePage, GivesSurrogatePairsForCharactersBeyondTheBasicPlane) {
+    EXPECT_EQ(Utf8ToWide(BytesFromText("A\xE2\x82\xAC"), SystemCodePage()),
+              (Bytes{0x41, 0x00, 0xAC, 0x20}));
+    EXPECT_EQ(Utf8ToWide(BytesFromText("\xF0\x9F\x98\x80"), SystemCodePage()),
+              (Bytes{0x3D, 0xD8, 0x00, 0xDE}));
+}
+
+} // namespace
+} // namespace zefra
