@@ -1,26 +1,11 @@
 // The script that the automation layer installs in a page's main world. It keeps a
 // registry of objects by the ids that the program hands out, and runs batches of
-// operations on them in one round trip:
-//
-//   ["d", into]                     the document
-//   ["g", target, name, into]       an object property (or a method without arguments)
-//   ["c", target, name, args, into] a method that yields an object
-//   ["v", target, name]             a value: a property, or a method without arguments
-//   ["p", target, name, value]      a write; answers true or false
-//   ["m", target, name, args]       a method call; answers its value
-//   ["l", id]                       whether an object stands behind the id
-//   ["f", id]                       forget the id
-//   ["cr", target, name, first, second, [runs]]
-//                                   a run of method calls: target.name(first + k, second)
-//                                   into the k-th id of the runs
-//   ["V", [runs], name]             "v" for each id of the runs, answers in order
-//   ["F", [runs]]                   forget each id of the runs
-//
-// Runs are ids in order as [first id, count, first id, count, ...].
+// operations on them in one round trip (the operations and their layout: bridge_wire.h,
+// whose codes the dispatch below spells).
 //
 // Value operations append their answer to the result array, which comes back as JSON
-// text; object operations leave
-// an empty entry in the registry when they fail, so the id reads as empty. Member
+// text; object operations leave an empty entry in the registry when they fail, so the
+// id reads as empty. Member
 // names match without regard to case; "parentWindow", "execScript", "navigate",
 // "selection" with "createRange", and "tags" on collections are supplied.
 #pragma once
@@ -172,7 +157,6 @@ inline constexpr char kBridgeScript[] = R"JS(
           case 'p': answer(out, () => write(target(op[1]), op[2], op[3]), false); break;
           case 'm': answer(out, () => scalar(call(target(op[1]), op[2], op[3])), null); break;
           case 'l': out.push(isObject(objects[op[1]])); break;
-          case 'f': objects[op[1]] = undefined; break;
           case 'cr': {
             // One look-up of the method for the whole run; each call as if made alone.
             const o = objects[op[1]];

@@ -1,93 +1,21 @@
 #include "backends/linux/webkit_automation.h"
 
 #include "backends/linux/bridge_script.h"
+#include "backends/linux/bridge_wire.h"
 #include "backends/linux/gbk_utf8.h"
 #include "backends/linux/json_answers.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <webkit/webkit.h>
 
 namespace zefra::linux_backend {
 
+using bridge::Op;
+using bridge::Operation;
+
 namespace {
-
-// A JSON string that is also a script string literal: the line separators U+2028 and
-// U+2029, which older script grammars would not take, have no GBK code and so never
-// come from a text.
-void AppendJsonString(std::string& out, std::string_view utf8) {
-    out.push_back('"');
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out += escape;
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
-}
-
-// Ids in their order as runs of consecutive ids: "first,count,first,count,...". Handles
-// are mostly made and released together, so the runs are long.
-void AppendIdRuns(std::string& out, const std::vector<ObjectId>& ids) {
-    for (std::size_t i = 0; i < ids.size();) {
-        std::size_t j = i + 1;
-        while (j < ids.size() && ids[j] == ids[j - 1] + 1) {
-            ++j;
-        }
-        if (i > 0) {
-            out.push_back(',');
-        }
-        out += std::to_string(ids[i]);
-        out.push_back(',');
-        out += std::to_string(j - i);
-        i = j;
-    }
-}
-
-std::string Json(const Text& gbk) {
-    std::string out;
-    AppendJsonString(out, Utf8FromGbk(gbk));
-    return out;
-}
-
-std::string Json(const Variant& value) {
-    if (const auto* b = std::get_if<bool>(&value)) {
-        return *b ? "true" : "false";
-    }
-    if (const auto* i = std::get_if<std::int32_t>(&value)) {
-        return std::to_string(*i);
-    }
-    if (const auto* d = std::get_if<double>(&value)) {
-        if (!std::isfinite(*d)) {
-            return "null";
-        }
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.17g", *d);
-        return buffer;
-    }
-    if (const auto* t = std::get_if<Text>(&value)) {
-        return Json(*t);
-    }
-    return "null";
-}
-
-std::string Json(const std::vector<Variant>& values) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        out += (i == 0 ? "" : ",") + Json(values[i]);
-    }
-    return out + "]";
-}
 
 // One script evaluation, waited for by running the main context, for at most
 // `timeoutMs`. The state is shared with the callback, which may run after a time-out.
@@ -169,7 +97,7 @@ std::vector<Variant> WebKitAutomation::Flush(const std::string& op, const std::s
                                              int timeoutMs) {
     std::string batch = TakeQueue();
     if (!op.empty()) {
-        batch += (batch.empty() ? "" : ",") + op;
+        bridge::AppendTo(batch, op);
     }
     if (batch.empty()) {
         return {};
@@ -190,7 +118,8 @@ ObjectId WebKitAutomation::AcquireDocument(int timeoutMs) {
         return kNoObject;
     }
     const ObjectId id = NewId();
-    const std::string ops = "[\"d\"," + std::to_string(id) + "],[\"l\"," + std::to_string(id) + "]";
+    std::string ops = Operation(Op::Document).Id(id).Done();
+    bridge::AppendTo(ops, Operation(Op::IsLive).Id(id).Done());
     // The bridge stays in a page once installed: ask it first, and send the whole
     // bridge only to a page that lacks it.
     std::vector<Variant> answers = Flush(ops, "window.__zefra === undefined ? '[]' : ", timeoutMs);
@@ -209,8 +138,7 @@ ObjectId WebKitAutomation::GetObject(ObjectId target, const Text& name) {
         return kNoObject;
     }
     const ObjectId id = NewId();
-    Enqueue(std::string("[\"g\",") + std::to_string(target) + "," + Json(name) + "," +
-            std::to_string(id) + "]");
+    Enqueue(Operation(Op::GetObject).Id(target).Name(name).Id(id).Done());
     return id;
 }
 
@@ -239,22 +167,23 @@ ObjectId WebKitAutomation::CallObject(ObjectId target, const Text& name,
         run_.into.assign(1, id);
         return id;
     }
-    Enqueue(std::string("[\"c\",") + std::to_string(target) + "," + Json(name) + "," +
-            Json(arguments) + "," + std::to_string(id) + "]");
+    Enqueue(Operation(Op::CallObject).Id(target).Name(name).Arguments(arguments).Id(id).Done());
     return id;
 }
 
 void WebKitAutomation::Enqueue(const std::string& op) {
     if (!run_.into.empty()) {
-        queue_ += (queue_.empty() ? "" : ",") + std::string("[\"cr\",") +
-                  std::to_string(run_.target) + "," + Json(run_.name) + "," +
-                  std::to_string(run_.firstIndex) + "," + std::to_string(run_.second) + ",[";
-        AppendIdRuns(queue_, run_.into);
-        queue_ += "]]";
+        bridge::AppendTo(queue_, Operation(Op::ItemRun)
+                                     .Id(run_.target)
+                                     .Name(run_.name)
+                                     .Number(run_.firstIndex)
+                                     .Number(run_.second)
+                                     .IdRuns(run_.into)
+                                     .Done());
         run_.into.clear();
     }
     if (!op.empty()) {
-        queue_ += (queue_.empty() ? "" : ",") + op;
+        bridge::AppendTo(queue_, op);
     }
 }
 
@@ -265,9 +194,7 @@ std::string WebKitAutomation::TakeQueue() {
     // Forgotten ids go last: queued calls may still read the objects they name.
     if (!forgotten_.empty()) {
         std::sort(forgotten_.begin(), forgotten_.end());
-        batch += batch.empty() ? "[\"F\",[" : ",[\"F\",[";
-        AppendIdRuns(batch, forgotten_);
-        batch += "]]";
+        bridge::AppendTo(batch, Operation(Op::Forget).IdRuns(forgotten_).Done());
         // Once the page has been told to forget them, the ids can be handed out again;
         // every later batch reaches the page after this one. Smallest first, so that
         // new handles come in runs of consecutive ids.
@@ -283,16 +210,14 @@ Variant WebKitAutomation::Get(ObjectId target, const Text& name) {
         return {};
     }
     const auto answers =
-        Flush("[\"v\"," + std::to_string(target) + "," + Json(name) + "]", "", callTimeoutMs_);
+        Flush(Operation(Op::Value).Id(target).Name(name).Done(), "", callTimeoutMs_);
     return answers.size() == 1 ? answers[0] : Variant();
 }
 
 std::vector<Variant> WebKitAutomation::GetEach(const std::vector<ObjectId>& targets,
                                                const Text& name) {
-    std::string op = "[\"V\",[";
-    AppendIdRuns(op, targets);
-    op += "]," + Json(name) + "]";
-    std::vector<Variant> answers = Flush(op, "", callTimeoutMs_);
+    std::vector<Variant> answers =
+        Flush(Operation(Op::Values).IdRuns(targets).Name(name).Done(), "", callTimeoutMs_);
     answers.resize(targets.size());
     return answers;
 }
@@ -302,8 +227,7 @@ bool WebKitAutomation::Put(ObjectId target, const Text& name, const Variant& val
         return false;
     }
     const auto answers =
-        Flush("[\"p\"," + std::to_string(target) + "," + Json(name) + "," + Json(value) + "]", "",
-              callTimeoutMs_);
+        Flush(Operation(Op::Put).Id(target).Name(name).Value(value).Done(), "", callTimeoutMs_);
     return answers.size() == 1 && answers[0] == Variant(true);
 }
 
@@ -312,9 +236,8 @@ Variant WebKitAutomation::Call(ObjectId target, const Text& name,
     if (target == kNoObject) {
         return {};
     }
-    const auto answers =
-        Flush("[\"m\"," + std::to_string(target) + "," + Json(name) + "," + Json(arguments) + "]",
-              "", callTimeoutMs_);
+    const auto answers = Flush(
+        Operation(Op::Call).Id(target).Name(name).Arguments(arguments).Done(), "", callTimeoutMs_);
     return answers.size() == 1 ? answers[0] : Variant();
 }
 
@@ -322,7 +245,7 @@ bool WebKitAutomation::IsLive(ObjectId object) {
     if (object == kNoObject || object >= references_.size() || references_[object] == 0) {
         return false;
     }
-    const auto answers = Flush("[\"l\"," + std::to_string(object) + "]", "", callTimeoutMs_);
+    const auto answers = Flush(Operation(Op::IsLive).Id(object).Done(), "", callTimeoutMs_);
     return answers.size() == 1 && answers[0] == Variant(true);
 }
 
