@@ -41,4 +41,31 @@ Text UrlObjectPath(const Text& url) {
     return slash == -1 ? Text("/") : MidText(url, slash, static_cast<int>(url.size()));
 }
 
+bool IsWebAddress(const Text& address) {
+    std::size_t begin = 0;
+    std::size_t end = address.size();
+    while (begin < end && static_cast<unsigned char>(address[begin]) <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && static_cast<unsigned char>(address[end - 1]) <= 0x20) {
+        --end;
+    }
+    Text scheme;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = address[i];
+        if (c == '\t' || c == '\n' || c == '\r') {
+            continue;
+        }
+        if (c == ':') {
+            const Text lower = ToLowerAscii(scheme);
+            return lower == "http" || lower == "https";
+        }
+        scheme.push_back(c);
+        if (scheme.size() > 5) {
+            return false;
+        }
+    }
+    return false;
+}
+
 } // namespace zefra

@@ -17,4 +17,10 @@ int UrlPort(const Text& url);
 // included and nothing decoded; "/" when there is none.
 Text UrlObjectPath(const Text& url);
 
+// Whether a browser would take `address` as an http or https address: its scheme,
+// after the clean-up a browser does first (leading and trailing bytes up to 0x20
+// dropped, tabs and line breaks dropped anywhere), is "http" or "https" in any ASCII
+// case. False for a relative address, which has no scheme of its own.
+bool IsWebAddress(const Text& address);
+
 } // namespace zefra

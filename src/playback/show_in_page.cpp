@@ -1,5 +1,6 @@
 #include "playback/show_in_page.h"
 
+#include "net/url.h"
 #include "state/globals.h"
 
 namespace zefra {
@@ -84,6 +85,12 @@ Text EmbedScript(const Text& address) {
 void ShowInPage(AppContext& app, const Text& address, const Text& message) {
     if (!message.empty()) {
         app.gui.ShowMessage(message);
+        return;
+    }
+    // The IFRAME runs in the server page's origin: an address of another scheme
+    // (javascript:, data:, file:) would run or show the answer's content there.
+    if (!address.empty() && !IsWebAddress(address)) {
+        app.gui.ShowMessage(app.messages.unshowableAddress);
         return;
     }
     const WindowHandle browser = app.gui.GetWindowHandle(Control::Browser1);

@@ -17,6 +17,7 @@ Messages::Messages(CodePage& codePage)
       emptyLink(Gbk("对不起，请输入内容", codePage)),
       uploadNotice(
           Gbk("打开网站后.尽量使用360或者谷歌浏览器！点BT上传后 得到BT加密字符，然后使用软件播放",
-              codePage)) {}
+              codePage)),
+      unshowableAddress(Gbk("无法显示该地址：只能显示 http 或 https 网址。", codePage)) {}
 
 } // namespace zefra

@@ -13,6 +13,8 @@ struct Messages {
     Text connectFailed; // 连接服务器失败！请稍后在试！
     Text emptyLink;     // 对不起，请输入内容
     Text uploadNotice;  // 打开网站后.尽量使用360或者谷歌浏览器！...
+    // An address that is not http or https is never shown in the page.
+    Text unshowableAddress; // 无法显示该地址：只能显示 http 或 https 网址。
 };
 
 } // namespace zefra

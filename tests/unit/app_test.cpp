@@ -122,6 +122,23 @@ TEST_F(AppTest, ShowInPageEmbedsOrParksAndThePollShowsTheParkedAddress) {
     EXPECT_EQ(g_PendingUrl, "http://second/"); // never cleared
 }
 
+TEST_F(AppTest, ShowInPageEmbedsOnlyWebAddressesAndTheEmptyOne) {
+    for (const Text address : {"javascript:alert(document.cookie)", " data:text/html,x",
+                               "file:///etc/passwd", "//elsewhere/x"}) {
+        ShowInPage(app, address, "");
+    }
+    EXPECT_EQ(gui.calls, std::vector<std::string>(4, "message " + app.messages.unshowableAddress));
+    EXPECT_TRUE(Scripts().empty());
+    EXPECT_TRUE(windows.acquired.empty()); // the page is left as it was
+
+    gui.calls.clear();
+    ShowInPage(app, "", "");
+    ShowInPage(app, "HTTPS://player/", "");
+    EXPECT_TRUE(gui.calls.empty());
+    EXPECT_EQ(Scripts(),
+              (std::vector<std::string>{EmbedScript(""), EmbedScript("HTTPS://player/")}));
+}
+
 TEST_F(AppTest, EmbedScriptIsThePartsScriptForOrdinaryAddresses) {
     const Text address = "http://127.0.0.1:18081/player.html?v=1";
     const Text expected =
@@ -167,11 +184,24 @@ TEST_F(AppTest, TheCreatedEventLoadsTheConfigurationAndSetsModeOne) {
     EXPECT_EQ(g_PlayMode, 1);
 }
 
+TEST_F(AppTest, AHomePageThatIsNoWebAddressIsNotShown) {
+    ServeConfig(net, "server={http://a/s}zhuye={javascript:alert(1)}");
+    OnMainWindowCreated(app);
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"navigate http://a/s",
+                                                   "message " + app.messages.unshowableAddress}));
+    EXPECT_TRUE(Scripts().empty());
+    EXPECT_EQ(g_PlayMode, 1); // the program goes on with the server page
+}
+
 TEST_F(AppTest, AConfigurationWithoutKeysStillNavigates) {
     ServeConfig(net, "SERVER={A}");
     OnMainWindowCreated(app);
-    EXPECT_EQ(gui.calls, std::vector<std::string>{"navigate ={A"});
-    EXPECT_EQ(Scripts(), std::vector<std::string>{EmbedScript("R={A")});
+    EXPECT_EQ(g_ServerUrl, "={A");
+    EXPECT_EQ(g_HomeUrl, "R={A");
+    // The home page's cut is no web address: it is not shown.
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"navigate ={A",
+                                                   "message " + app.messages.unshowableAddress}));
+    EXPECT_TRUE(Scripts().empty());
 }
 
 TEST_F(AppTest, NoConfigurationShowsTheMessageAndEndsWithCodeOne) {

@@ -45,5 +45,30 @@ TEST(UrlDissection, SplitsEveryInputIntoHostPortAndPath) {
     }
 }
 
+TEST(IsWebAddress, TakesTheSchemeAsABrowserWould) {
+    const std::pair<Text, bool> cases[] = {
+        {"http://a/", true},
+        {"HTTPS://a/", true},
+        {" \x01\thttp://a/ ", true},
+        {"ht\ttp://a/", true}, // a browser drops the tab first
+        {"http:a", true},
+        {"javascript:alert(1)", false},
+        {" JavaScript:alert(1)", false},
+        {"java\nscript:alert(1)", false},
+        {"\x1F javascript:x", false},
+        {"data:text/html,<b>", false},
+        {"file:///etc/passwd", false},
+        {"httpx://a/", false},
+        {"//host/path", false}, // relative: the server page's scheme, not the answer's
+        {"/player.html", false},
+        {"http", false},
+        {"", false},
+        {"\xD6\xD0:x", false},
+    };
+    for (const auto& [address, web] : cases) {
+        EXPECT_EQ(IsWebAddress(address), web) << address;
+    }
+}
+
 } // namespace
 } // namespace zefra

@@ -1,6 +1,7 @@
 #include "backends/linux/webkit_engine.h"
 
 #include "backends/linux/gbk_utf8.h"
+#include "net/url.h"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -52,19 +53,21 @@ GtkWidget* WebEngine::CreateView(std::function<void(const Text& address)> openNe
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_enable_fullscreen(settings, TRUE);
 
-    g_signal_connect(view, "create",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
-                                    gpointer self) -> GtkWidget* {
-                         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-                         const char* uri =
-                             request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-                         auto* engine = static_cast<WebEngine*>(self);
-                         if (uri != nullptr && *uri != '\0' && engine->openNewWindow_) {
-                             engine->openNewWindow_(GbkFromUtf8(uri));
-                         }
-                         return nullptr;
-                     }),
-                     this);
+    g_signal_connect(
+        view, "create",
+        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
+                       gpointer self) -> GtkWidget* {
+            WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+            const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+            auto* engine = static_cast<WebEngine*>(self);
+            // Only web addresses leave the program: a page must not
+            // open files or other programs' schemes.
+            if (uri != nullptr && engine->openNewWindow_ && IsWebAddress(GbkFromUtf8(uri))) {
+                engine->openNewWindow_(GbkFromUtf8(uri));
+            }
+            return nullptr;
+        }),
+        this);
     return view;
 }
 

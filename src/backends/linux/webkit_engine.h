@@ -27,7 +27,8 @@ public:
     WebEngine& operator=(const WebEngine&) = delete;
 
     // A view on the session. Media may autoplay and go full screen; a page's request
-    // for a new window goes to `openNewWindow` with its address (GBK).
+    // for a new window goes to `openNewWindow` with its address (GBK), when that is an
+    // http or https address.
     GtkWidget* CreateView(std::function<void(const Text& address)> openNewWindow);
 
     // Stores a cookie that an HTTP response set for `url` ("http://" + host) in the
