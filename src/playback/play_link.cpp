@@ -11,6 +11,17 @@ namespace zefra {
 namespace {
 
 constexpr int kErrorThreshold = 100;
+constexpr char kEllipsis[] = "\xA1\xAD"; // … in GBK
+
+// A service's error text as the message box shows it: at most kMaxErrorCharacters,
+// "…" where it was cut, so that any answer gives a readable box at once.
+Text ErrorTextForBox(const Text& text) {
+    Text shown = FirstCharacters(text, kMaxErrorCharacters);
+    if (shown.size() < text.size()) {
+        shown += kEllipsis;
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -54,7 +65,7 @@ void PlayLink(AppContext& app, int mode, const Text& link) {
     if (g_PlayMode == 2 || g_PlayMode == 3) {
         g_PlayerText = PercentDecodeUtf8(g_PlayerText, app.codePage);
     }
-    const Text errorText = g_PlayerText;
+    const Text errorText = ErrorTextForBox(g_PlayerText);
     ShowInPage(app, Text(), errorText);
 }
 

@@ -9,6 +9,8 @@ namespace zefra {
 
 // "http://" + the mode's host + "/?u=": A for 1, B for 2 and 3, C for 4; empty otherwise.
 Text EndpointPrefix(int mode);
+// The most characters of a service's error text that the message box shows.
+inline constexpr std::size_t kMaxErrorCharacters = 2000;
 void PlayLink(AppContext& app, int mode, const Text& link);
 
 } // namespace zefra

@@ -262,4 +262,12 @@ std::int32_t TruncateToInt32(double value) {
     return static_cast<std::int32_t>(std::trunc(value));
 }
 
+Text FirstCharacters(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < count; ++characters) {
+        end += IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
+    }
+    return Text(text.substr(0, end));
+}
+
 } // namespace zefra

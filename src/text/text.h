@@ -45,6 +45,11 @@ Text MidText(std::string_view text, int position, int count);
 Text LeftText(std::string_view text, int count);
 Text RightText(std::string_view text, int count);
 
+// The first `count` characters (a double-byte character counts once and is never
+// split; a lead byte at the very end counts as one); the whole text when it has no
+// more.
+Text FirstCharacters(std::string_view text, std::size_t count);
+
 // Every occurrence of `from`, left to right on character boundaries, replaced by `to`;
 // the inserted text is never searched again. An empty `from` changes nothing.
 Text ReplaceAllText(std::string_view text, std::string_view from, std::string_view to);

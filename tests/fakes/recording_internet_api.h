@@ -40,8 +40,9 @@ public:
     bool failOpen = false;
     bool failConnect = false;
     bool failRequest = false;
-    std::vector<std::string> bodyChunks; // one per read, then 0
-    std::string rawHeaders;              // empty: no header block (a failed send)
+    // One per read, then 0; a chunk larger than a read's capacity is read in parts.
+    std::vector<std::string> bodyChunks;
+    std::string rawHeaders; // empty: no header block (a failed send)
     std::uint64_t announcedSize = 0;
 
     // What was sent.
@@ -83,9 +84,14 @@ public:
         if (nextChunk_ >= bodyChunks.size()) {
             return 0;
         }
-        const std::string& chunk = bodyChunks[nextChunk_++];
-        const std::size_t n = std::min(chunk.size(), capacity);
-        std::copy(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), buffer);
+        const std::string& chunk = bodyChunks[nextChunk_];
+        const std::size_t n = std::min(chunk.size() - chunkOffset_, capacity);
+        std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(chunkOffset_), n, buffer);
+        chunkOffset_ += n;
+        if (chunkOffset_ == chunk.size()) {
+            ++nextChunk_;
+            chunkOffset_ = 0;
+        }
         return n;
     }
     std::uint64_t BodySizeHint(InternetHandle) override { return announcedSize; }
@@ -116,6 +122,7 @@ public:
     void Answer(std::vector<std::string> chunks) {
         bodyChunks = std::move(chunks);
         nextChunk_ = 0;
+        chunkOffset_ = 0;
     }
 
 private:
@@ -125,6 +132,7 @@ private:
 
     CallLog& log_;
     std::size_t nextChunk_ = 0;
+    std::size_t chunkOffset_ = 0;
 };
 
 } // namespace zefra::fakes

@@ -92,6 +92,23 @@ TEST_F(PlayLinkTest, CutsThePlayerAddressOrTheErrorText) {
     }
 }
 
+TEST_F(PlayLinkTest, AnErrorTextIsShownUpToItsLimitWithAnEllipsis) {
+    const Text exact(kMaxErrorCharacters, 'e');
+    EXPECT_EQ(Play(1, "l", ErrorAnswerAt(200, exact)), "message " + exact);
+    // 2 MB of double-byte characters: the first characters whole, then "…".
+    Text huge;
+    for (int i = 0; i < 1'000'000; ++i) {
+        huge += "\xD6\xD0";
+    }
+    Text expected;
+    for (std::size_t i = 0; i < kMaxErrorCharacters; ++i) {
+        expected += "\xD6\xD0";
+    }
+    EXPECT_EQ(Play(1, "l", ErrorAnswerAt(200, "x" + huge)),
+              "message x" + expected.substr(0, expected.size() - 2) + "\xA1\xAD");
+    EXPECT_EQ(g_PlayerText, "x" + huge); // the global keeps the whole text
+}
+
 TEST_F(PlayLinkTest, ARadioClickDuringTheRequestDecidesTheDecoding) {
     g_PlayMode = 1;
     events.onRun = [] { g_PlayMode = 2; };

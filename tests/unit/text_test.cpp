@@ -1,6 +1,7 @@
 #include "text/text.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace zefra {
 namespace {
@@ -61,6 +62,21 @@ TEST(TextParts, CutByBytesAndClampToTheText) {
     EXPECT_EQ(RightText("abc", 2), "bc");
     EXPECT_EQ(RightText("abc", 9), "abc");
     EXPECT_EQ(RightText("abc", 0), "");
+}
+
+TEST(TextParts, FirstCharactersNeverSplitsADoubleByteCharacter) {
+    const std::tuple<Text, std::size_t, Text> cases[] = {
+        {"abc", 2, "ab"},
+        {"abc", 5, "abc"},
+        {"\xD6\xD0\xCE\xC4x", 1, "\xD6\xD0"},
+        {"a\xD6\xD0" "b", 2, "a\xD6\xD0"},
+        {"a\xD6", 2, "a\xD6"}, // a lone lead byte at the end
+        {"\xD6\xD0", 0, ""},
+        {"", 3, ""},
+    };
+    for (const auto& [text, count, first] : cases) {
+        EXPECT_EQ(FirstCharacters(text, count), first) << text << " " << count;
+    }
 }
 
 TEST(TextReplace, ReplacesLeftToRightWithoutRescanningInsertions) {

@@ -2,6 +2,8 @@
 
 #include "backends/linux/gbk_utf8.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <glib-unix.h>
@@ -38,6 +40,31 @@ constexpr Design kGroupContent[] = {
     {Control::Radio3, 152, 56, 72, 16, "高速版"},  {Control::Radio4, 224, 56, 72, 16, "拖动版"},
 };
 
+// Beyond this a message is shown in a text view (see ShowMessage).
+constexpr std::size_t kLongMessageBytes = 600;
+
+// Replaces the message area's label by a read-only, wrapping, scrolling text view.
+void AddScrollingText(GtkWidget* messageArea, const std::string& utf8) {
+    for (GtkWidget* child = gtk_widget_get_first_child(messageArea); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        gtk_widget_set_visible(child, FALSE);
+    }
+    GtkWidget* view = gtk_text_view_new();
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+    gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view), FALSE);
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), utf8.data(),
+                             static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX)));
+    GtkWidget* scroller = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), 320);
+    gtk_widget_set_size_request(scroller, 480, -1);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), view);
+    gtk_box_append(GTK_BOX(messageArea), scroller);
+}
+
 } // namespace
 
 GtkGuiHost::GtkGuiHost(EngineOptions options) : options_(std::move(options)) {}
@@ -64,12 +91,12 @@ bool GtkGuiHost::Initialise() {
         return false;
     }
     loop_ = g_main_loop_new(nullptr, FALSE);
-    auto quit = [](gpointer self) -> gboolean {
-        static_cast<GtkGuiHost*>(self)->Quit();
+    auto terminate = [](gpointer self) -> gboolean {
+        static_cast<GtkGuiHost*>(self)->Terminate();
         return G_SOURCE_CONTINUE;
     };
-    signalSources_[0] = g_unix_signal_add(SIGINT, quit, this);
-    signalSources_[1] = g_unix_signal_add(SIGTERM, quit, this);
+    signalSources_[0] = g_unix_signal_add(SIGINT, terminate, this);
+    signalSources_[1] = g_unix_signal_add(SIGTERM, terminate, this);
 
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, kCss, -1);
@@ -228,6 +255,18 @@ void GtkGuiHost::Quit() {
     }
 }
 
+void GtkGuiHost::Terminate() {
+    // Straight from the message loop, ending the loop ends the program. Deeper down a
+    // handler is running (a message box waits, a request reads) that would go on after
+    // the loop was told to end: the program ends here, with the shutdown routine.
+    if (g_main_depth() <= 1) {
+        Quit();
+        return;
+    }
+    std::fprintf(stderr, "zefra: ending on a signal\n");
+    EndProgram(0);
+}
+
 void GtkGuiHost::RegisterShutdownRoutine(std::function<void()> routine) {
     shutdown_ = std::move(routine);
 }
@@ -340,9 +379,16 @@ void GtkGuiHost::ShowMessage(const Text& text) {
     const std::string utf8 = Utf8FromGbk(text);
     // What the user is told also goes to the log (standard error).
     std::fprintf(stderr, "zefra: message: %s\n", utf8.c_str());
+    // A wrapping label measures its text many times over to find its height: a few
+    // thousand characters take seconds. A longer text goes into a read-only text view,
+    // which lays out in one pass and scrolls.
+    const bool longText = utf8.size() > kLongMessageBytes;
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
-                                               GTK_BUTTONS_OK, "%s", utf8.c_str());
+                                               GTK_BUTTONS_OK, "%s", longText ? "" : utf8.c_str());
+    if (longText) {
+        AddScrollingText(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog)), utf8);
+    }
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_window_set_title(GTK_WINDOW(dialog), kCaption);
     // Modal to the whole program: the main window takes no input while the box is up.

@@ -43,6 +43,8 @@ public:
     GtkWidget* Widget(Control control) const;
     // Ends the message loop as closing the window does.
     void Quit();
+    // SIGINT and SIGTERM: ends the program promptly whatever it is doing.
+    void Terminate();
 
 private:
     struct Geometry {
