@@ -46,6 +46,10 @@ public:
     virtual bool Put(ObjectId target, const Text& name, const Variant& value) = 0;
     virtual Variant Call(ObjectId target, const Text& name,
                          const std::vector<Variant>& arguments) = 0;
+    // Resolves every object that calls so far have yielded lazily, so that each id
+    // stands for what its call found at this moment. Nothing to do for a backend that
+    // answers every call at once.
+    virtual void ResolvePending() {}
     // Whether an object stands behind the id (false for kNoObject, for a failed call and
     // for an object of a document that is gone).
     virtual bool IsLive(ObjectId object) = 0;

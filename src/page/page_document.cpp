@@ -197,6 +197,12 @@ void PageDocument::EnumerateElements() {
             tags[k].second->Append(std::move(element));
         }
     }
+    // Every handle stands for the element it names now, not at the page's next call:
+    // a page without inputs has had no read to send the items with. (With inputs the
+    // types' read has resolved them, and this costs nothing.)
+    if (document_.automation() != nullptr) {
+        document_.automation()->ResolvePending();
+    }
 }
 
 void PageDocument::SuppressDialogs() {

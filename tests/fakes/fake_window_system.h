@@ -76,6 +76,7 @@ public:
         calls.push_back(call);
         return {};
     }
+    void ResolvePending() override { calls.push_back("resolve"); }
     bool IsLive(ObjectId object) override { return references.count(object) != 0; }
     void AddRef(ObjectId object) override { ++references[object]; }
     void Release(ObjectId object) override {

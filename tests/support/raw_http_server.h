@@ -3,7 +3,7 @@
 // closes its connection.
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,17 +42,20 @@ public:
 
 private:
     void AcceptLoop();
-    void Serve(int connection);
+    void Serve(std::intptr_t connection);
 
     Responder responder_;
-    int listener_ = -1;
+    // Sockets are held as std::intptr_t, which fits both a descriptor and a Winsock handle.
+    std::intptr_t listener_ = -1;
     int port_ = 0;
-    int stopPipe_[2] = {-1, -1};
-    std::atomic<bool> stopping_{false};
+    // A loopback connection whose sending end the destructor shuts: its receiving end then
+    // stays readable, which wakes every wait of the server at once.
+    std::intptr_t stopSender_ = -1;
+    std::intptr_t stopReceiver_ = -1;
     std::thread acceptThread_;
     mutable std::mutex mutex_;
     std::vector<std::thread> connections_;
-    std::vector<int> openSockets_;
+    std::vector<std::intptr_t> openSockets_;
     std::vector<std::string> requests_;
 };
 

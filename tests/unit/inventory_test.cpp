@@ -129,12 +129,22 @@ TEST_F(InventoryTest, SortsInputsByTypeThenTagsInTheInventorysOrder) {
     EXPECT_EQ(Read(*g_Images), expected[5]);
     EXPECT_EQ(Read(*g_ListItems), expected[12]);
 
-    // Each input's type is read once.
+    // Each input's type is read once; the attach ends with every handle resolved.
     std::size_t typeReads = 0;
     for (const std::string& call : automation.calls) {
         typeReads += call.ends_with(" type") ? 1 : 0;
     }
     EXPECT_EQ(typeReads, 12u);
+    EXPECT_EQ(automation.calls.back(), "resolve");
+}
+
+TEST_F(InventoryTest, APageWithoutInputsEndsWithItsHandlesResolved) {
+    Load({{{"div", 3}}, {}});
+    PageDocument document(windows);
+    ASSERT_EQ(document.Attach(1), 1);
+    ASSERT_EQ(automation.calls.back(), "resolve");
+    EXPECT_NE(automation.calls.end()[-2].find("item 2 0"), std::string::npos)
+        << "the last item call comes before the resolve";
 }
 
 TEST_F(InventoryTest, AnotherAttachReplacesTheArraysAndAnEmptyPageEmptiesThem) {

@@ -7,7 +7,7 @@
 // text; object operations leave an empty entry in the registry when they fail, so the
 // id reads as empty. Member
 // names match without regard to case; "parentWindow", "execScript", "navigate",
-// "selection" with "createRange", and "tags" on collections are supplied.
+// "selection" with "createRange", "tags" on collections and "cells" on tables are supplied.
 #pragma once
 
 namespace zefra::linux_backend {
@@ -66,7 +66,7 @@ inline constexpr char kBridgeScript[] = R"JS(
   }
 
   // Members that an older document model had and a modern engine lacks.
-  const suppliedNames = new Set(['parentwindow', 'selection', 'navigate', 'tags']);
+  const suppliedNames = new Set(['parentwindow', 'selection', 'navigate', 'tags', 'cells']);
   function supplied(o, lower) {
     if (!suppliedNames.has(lower)) return undefined;
     if (o instanceof Document && lower === 'parentwindow') return { v: o.defaultView };
@@ -78,6 +78,12 @@ inline constexpr char kBridgeScript[] = R"JS(
       return { v: function (address) { o.location.href = String(address); } };
     }
     if (isCollection(o) && lower === 'tags') return { v: function (tag) { return tagged(o, tag); } };
+    // A table's cells: every cell of every row, in row order (rows keep their own).
+    if (o instanceof HTMLTableElement && lower === 'cells') {
+      const cells = Array.prototype.flatMap.call(o.rows, row => Array.from(row.cells));
+      cells.item = function (i) { return this[i] === undefined ? null : this[i]; };
+      return { v: cells };
+    }
     return undefined;
   }
 

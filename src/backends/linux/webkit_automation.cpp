@@ -241,6 +241,10 @@ Variant WebKitAutomation::Call(ObjectId target, const Text& name,
     return answers.size() == 1 ? answers[0] : Variant();
 }
 
+void WebKitAutomation::ResolvePending() {
+    Flush("", "", callTimeoutMs_);
+}
+
 bool WebKitAutomation::IsLive(ObjectId object) {
     if (object == kNoObject || object >= references_.size() || references_[object] == 0) {
         return false;

@@ -32,6 +32,7 @@ public:
     std::vector<Variant> GetEach(const std::vector<ObjectId>& targets, const Text& name) override;
     bool Put(ObjectId target, const Text& name, const Variant& value) override;
     Variant Call(ObjectId target, const Text& name, const std::vector<Variant>& arguments) override;
+    void ResolvePending() override;
     bool IsLive(ObjectId object) override;
     void AddRef(ObjectId object) override;
     void Release(ObjectId object) override;

@@ -164,6 +164,35 @@ TEST_F(PageLibraryTest, CheckablesSelectsAndTablesWork) {
     EXPECT_EQ(tables->GetCellText(3, 1), ""); // no such row
 }
 
+TEST_F(PageLibraryTest, ATablesCellCountCountsEveryCellOfEveryRow) {
+    Load(R"HTML(<table id=square><tr><td>1<td>2<td>3<tr><td>4<td>5<td>6<tr><td>7<td>8<td>9</table>
+<table id=ragged><tr><td>a<tr><td>b<td>c<td>d<td>e<tr></table><table id=empty></table>)HTML");
+    ASSERT_EQ(Attach(), 1);
+    auto tables = document->GetTables();
+    const std::pair<Text, int> cases[] = {{"square", 9}, {"ragged", 5}, {"empty", 0}};
+    for (const auto& [id, cells] : cases) {
+        ASSERT_TRUE(tables->Select(id));
+        EXPECT_EQ(tables->GetCellCount(), cells) << id;
+    }
+    ASSERT_TRUE(tables->Select("ragged"));
+    EXPECT_EQ(tables->GetRowCellCount(2), 4); // a row's own cells are the engine's
+}
+
+TEST_F(PageLibraryTest, AttachResolvesItsElementsBeforeThePageChanges) {
+    // No input: no read of types sends the item calls along.
+    Load("<div id=a>a</div><div id=b>b</div><div id=c>c</div>");
+    ASSERT_EQ(Attach(), 1);
+    webkit_web_view_evaluate_javascript(view, "document.getElementById('a').remove()", -1, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    bool removed = false;
+    ASSERT_TRUE(RunUntil([&] {
+        removed = !document->GetOuterHtml().empty() &&
+                  document->GetOuterHtml().find("id=\"a\"") == Text::npos;
+        return removed;
+    }));
+    EXPECT_EQ(Ids(*g_Divs), (std::vector<Text>{"a", "b", "c"}));
+}
+
 TEST_F(PageLibraryTest, ElementReadsAndWrites) {
     Load(kForm);
     ASSERT_EQ(Attach(), 1);
