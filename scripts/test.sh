@@ -8,3 +8,8 @@ bash scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+# The core and its unit suite built for Windows, run under Wine.
+cmake --preset mingw-core
+cmake --build --preset mingw-core
+ctest --preset mingw-core
