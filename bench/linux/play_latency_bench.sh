@@ -2,9 +2,9 @@
 # Play latency: from the click on 播放 to the player page's first request at the demo
 # server (the click is made by xdotool, whose own start-up, 10-20 ms, is included),
 # less the parse service's own answer time (curl of the same parse request, in
-# the same run). Usage: bench/play_latency_bench.sh [runs] (build first).
-ZEFRA_BIN=${ZEFRA_BIN:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
-source "$(dirname "$0")/../tests/e2e/lib.sh"
+# the same run). Usage: bench/linux/play_latency_bench.sh [runs] (build first).
+ZEFRA_BIN=${ZEFRA_BIN:-$(cd "$(dirname "$0")/../.." && pwd)/build/bin}
+source "$(dirname "$0")/../../tests/e2e/lib.sh"
 RUNS=${1:-10}
 start_demo_zefra || { echo "could not start"; exit 1; }
 timestamp_of() { grep -F -- "$1" "$WORK/demo.log" | head -1 | cut -d' ' -f1; }

@@ -2,11 +2,11 @@
 # Start-up: from process start to the home page's first request at the server, for
 # zefra and for a bare web view loading the same home page, in one run; then the
 # memory (PSS) of all processes of each, web engine processes included, once the home
-# page is shown. Usage: bench/startup_bench.sh [runs] (build first).
-ZEFRA_BIN=${ZEFRA_BIN:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
-source "$(dirname "$0")/../tests/e2e/lib.sh"
+# page is shown. Usage: bench/linux/startup_bench.sh [runs] (build first).
+ZEFRA_BIN=${ZEFRA_BIN:-$(cd "$(dirname "$0")/../.." && pwd)/build/bin}
+source "$(dirname "$0")/../../tests/e2e/lib.sh"
 RUNS=${1:-5}
-cp "$(dirname "$0")"/../tests/e2e/fixtures/*.html "$WORK/"
+cp "$(dirname "$0")"/../../tests/e2e/fixtures/*.html "$WORK/"
 start_display || exit 1
 start_server "http://127.0.0.1:18080/server.html" "http://127.0.0.1:18080/home.html" || exit 1
 
