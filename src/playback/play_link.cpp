@@ -39,27 +39,32 @@ Text EndpointPrefix(int mode) {
     }
 }
 
-void PlayLink(AppContext& app, int mode, const Text& link) {
-    const Text address = EndpointPrefix(mode) + PercentEncode(PercentDecode(link));
-    Text headers = Text("Referer: http://") + kParseRefererHost + "/\r\n";
-    const Text answer = HttpFetchText(app.http, address, Text(), Text(), &headers);
-
+PlayAnswer CutPlayAnswer(const Text& answer) {
     const int e = FindText(answer, "errinfo");
     if (e <= kErrorThreshold) {
         const int f = FindText(answer, "<iframe");
         const int g = FindText(answer, "src=", f);
         const int s = g + 5;
         const int m = FindText(answer, "></iframe>", s);
-        g_PlayerText = MidText(answer, s, (m - 1) - s);
+        return {false, MidText(answer, s, (m - 1) - s)};
+    }
+    const int f = FindText(answer, "style>", e);
+    const int s = f + 6;
+    const int l = FindText(answer, "</span>", s);
+    return {true, MidText(answer, s, l - s)};
+}
+
+void PlayLink(AppContext& app, int mode, const Text& link) {
+    const Text address = EndpointPrefix(mode) + PercentEncode(PercentDecode(link));
+    Text headers = Text("Referer: http://") + kParseRefererHost + "/\r\n";
+    PlayAnswer cut = CutPlayAnswer(HttpFetchText(app.http, address, Text(), Text(), &headers));
+    g_PlayerText = std::move(cut.text);
+    if (!cut.error) {
         // A copy: attaching lets events run, and a nested request may replace the global.
         const Text playerAddress = g_PlayerText;
         ShowInPage(app, playerAddress, Text());
         return;
     }
-    const int f = FindText(answer, "style>", e);
-    const int s = f + 6;
-    const int l = FindText(answer, "</span>", s);
-    g_PlayerText = MidText(answer, s, l - s);
     // The mode of this moment, not the request's: a radio click during the request
     // decides how the text is read.
     if (g_PlayMode == 2 || g_PlayMode == 3) {

@@ -11,6 +11,14 @@ namespace zefra {
 Text EndpointPrefix(int mode);
 // The most characters of a service's error text that the message box shows.
 inline constexpr std::size_t kMaxErrorCharacters = 2000;
+// What a parse answer says: an error text when "errinfo" stands beyond position 100,
+// else the player page's address; each cut out exactly as the service sent it.
+struct PlayAnswer {
+    bool error = false;
+    Text text;
+};
+PlayAnswer CutPlayAnswer(const Text& answer);
+
 void PlayLink(AppContext& app, int mode, const Text& link);
 
 } // namespace zefra
