@@ -123,6 +123,14 @@ TEST_F(HttpClientTest, GoesThroughAnHttpProxy) {
     const std::string request = proxy.Requests().at(0);
     EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET http://zefra.invalid:81/x?y HTTP/1.1");
     EXPECT_NE(request.find("\r\nReferer: http://zefra.invalid:81/x?y\r\n"), std::string::npos);
+    // Any path, byte for byte, in the absolute form a proxy needs.
+    for (const std::string address :
+         {"http://zefra.invalid/p q/\xD6\xD0?x#f", "http://zefra.invalid:81/\xD6\xD0",
+          "http://zefra.invalid/plain?y"}) {
+        HttpFetch(ports, address, "", proxyAddress);
+        const std::string sent = proxy.Requests().back();
+        EXPECT_EQ(sent.substr(0, sent.find("\r\n")), "GET " + address + " HTTP/1.1");
+    }
     // Blanks around the address are the platform list's separators.
     EXPECT_EQ(HttpFetchText(ports, "http://zefra.invalid/", "", " " + proxyAddress + " "),
               "via proxy");
@@ -190,6 +198,67 @@ TEST_F(HttpClientTest, FollowsARedirectAndReportsTheFinalHeaders) {
               "HTTP/1.1 200 OK\r\nX-Final: yes\r\nContent-Length: 7\r\nConnection: close\r\n\r\n");
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_EQ(server.Requests()[1].substr(0, 19), "GET /new HTTP/1.1\r\n");
+}
+
+TEST_F(HttpClientTest, ARedirectThatTurnsAPostIntoAGetSendsNoBodyLines) {
+    RawHttpServer server([](const std::string& request) {
+        for (const char* status :
+             {"301 Moved", "302 Found", "303 See Other", "307 Temporary", "308 Permanent"}) {
+            const std::string code = std::string(status).substr(0, 3);
+            if (request.find(" /" + code + " ") != std::string::npos) {
+                return RawHttpServer::Answer(status, "Location: /to" + code + "\r\n", "moved");
+            }
+        }
+        return RawHttpServer::Answer("200 OK", "", "arrived");
+    });
+    for (const std::string code : {"301", "302", "303"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(HttpFetchText(ports, server.Url("/" + code), "POST", "", nullptr, "a=1"),
+                  "arrived");
+        const std::string followed = server.Requests().back();
+        EXPECT_EQ(followed.substr(0, followed.find("\r\n")), "GET /to" + code + " HTTP/1.1");
+        EXPECT_EQ(followed.find("Content-"), std::string::npos) << followed;
+        EXPECT_TRUE(followed.ends_with("\r\n\r\n")) << followed;
+    }
+    for (const std::string code : {"307", "308"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(HttpFetchText(ports, server.Url("/" + code), "POST", "", nullptr, "a=1"),
+                  "arrived");
+        const std::string followed = server.Requests().back();
+        EXPECT_EQ(followed.substr(0, followed.find("\r\n")), "POST /to" + code + " HTTP/1.1");
+        EXPECT_NE(followed.find("\r\nContent-Length: 3\r\n"), std::string::npos) << followed;
+        EXPECT_TRUE(followed.ends_with("\r\n\r\na=1")) << followed;
+    }
+}
+
+TEST_F(HttpClientTest, AChunkedAnswersTrailersAreNotPartOfTheHeaderBlock) {
+    RawHttpServer server([](const std::string&) {
+        return RawReply{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-Sum\r\n"
+                         "Connection: close\r\n\r\n4\r\nbody\r\n0\r\nX-Sum: 9\r\n\r\n"},
+                        {},
+                        false,
+                        nullptr};
+    });
+    Text response;
+    EXPECT_EQ(HttpFetchText(ports, server.Url("/"), "", "", nullptr, "", &response), "body");
+    EXPECT_EQ(response, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-Sum\r\n"
+                        "Connection: close\r\n\r\n");
+}
+
+TEST_F(HttpClientTest, RedirectsEndAtTheLimitAndNeverLeaveHttp) {
+    RawHttpServer server([](const std::string& request) {
+        if (request.find(" /loop ") != std::string::npos) {
+            return RawHttpServer::Answer("302 Found", "Location: /loop\r\n", "again");
+        }
+        if (request.find(" /file ") != std::string::npos) {
+            return RawHttpServer::Answer("302 Found", "Location: file:///etc/passwd\r\n", "x");
+        }
+        return RawHttpServer::Answer("302 Found", "Location: https://127.0.0.1:1/\r\n", "x");
+    });
+    for (const char* path : {"/loop", "/file", "/https"}) {
+        EXPECT_EQ(HttpFetch(ports, server.Url(path)), Bytes{}) << path;
+    }
+    EXPECT_LE(server.Requests().size(), 1u + 11u + 2u); // at most 10 redirects followed
 }
 
 TEST_F(HttpClientTest, AReadReturnsWhatHasArrivedWithoutWaitingForMore) {

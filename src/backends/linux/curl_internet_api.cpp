@@ -87,6 +87,70 @@ bool IsPlainPath(const Text& path) {
                        [](char c) { return c > 0x20 && c < 0x7F && c != '#'; });
 }
 
+// The header text as libcurl's list, line for line in its order. An empty value is
+// sent as "Name;" (libcurl's form for it: "Name:" alone would remove the header).
+// libcurl's own Accept, Content-Type and Expect lines are switched off unless the text
+// has them, so that nothing but the text, Host, User-Agent and the body's length is
+// sent. Without `bodyLines` the text's Content-Type and Content-Length lines are left
+// out (a request that a redirect turned into a GET has no body).
+curl_slist* HeaderList(const Text& headers, bool bodyLines) {
+    bool hasAccept = false;
+    bool hasContentType = false;
+    bool hasExpect = false;
+    curl_slist* list = nullptr;
+    std::size_t start = 0;
+    while (start < headers.size()) {
+        std::size_t end = headers.find('\n', start);
+        if (end == Text::npos) {
+            end = headers.size();
+        }
+        std::string line = headers.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty()) {
+            continue;
+        }
+        const bool contentType = StartsWithNoCase(line, "Content-Type:");
+        if (!bodyLines && (contentType || StartsWithNoCase(line, "Content-Length:"))) {
+            continue;
+        }
+        hasAccept = hasAccept || StartsWithNoCase(line, "Accept:");
+        hasContentType = hasContentType || contentType;
+        hasExpect = hasExpect || StartsWithNoCase(line, "Expect:");
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos &&
+            line.find_first_not_of(" \t", colon + 1) == std::string::npos) {
+            line = line.substr(0, colon) + ";";
+        }
+        list = curl_slist_append(list, line.c_str());
+    }
+    for (const auto& [present, removal] :
+         {std::pair{hasAccept, "Accept:"}, std::pair{hasContentType, "Content-Type:"},
+          std::pair{hasExpect, "Expect:"}}) {
+        if (!present) {
+            list = curl_slist_append(list, removal);
+        }
+    }
+    return list;
+}
+
+// The status of an HTTP status line ("HTTP/1.1 302 Found"), 0 when it has none.
+long StatusOf(std::string_view line) {
+    const std::size_t space = line.find(' ');
+    long status = 0;
+    for (std::size_t i = space == std::string_view::npos ? line.size() : space + 1;
+         i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        status = status * 10 + (line[i] - '0');
+    }
+    return status;
+}
+
+bool IsRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 void EnsureCurlInitialised() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -109,6 +173,7 @@ struct CurlInternetApi::Entry {
     Text verb;
     Text objectPath;
     Text version;
+    Text headerText;
     std::unique_ptr<CURL, EasyCleanup> easy;
     std::unique_ptr<CURLM, MultiCleanup> multi;
     std::unique_ptr<curl_slist, ListCleanup> headerList;
@@ -121,6 +186,13 @@ struct CurlInternetApi::Entry {
     std::string pending;
     std::size_t pendingOffset = 0;
     std::string rawHeaders; // of the last response seen: redirects and 1xx reset it
+    // The response now arriving: its status, whether its header block has ended (what
+    // comes after are a chunked body's trailers) and whether it redirects.
+    long status = 0;
+    bool headerBlockEnded = false;
+    bool hasLocation = false;
+    bool redirecting = false;
+    long redirects = 0;
 
     std::size_t Available() const { return pending.size() - pendingOffset; }
 
@@ -133,8 +205,32 @@ struct CurlInternetApi::Entry {
 
     ~Entry() { Detach(); }
 
+    // The verb and the body as libcurl takes them; on a followed redirect too, since a
+    // finished transfer does not keep them.
+    void ApplyMethod() {
+        CURL* curl = easy.get();
+        const Text upperVerb = ToUpperAscii(verb);
+        if (verb.empty() || upperVerb == "GET") {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        } else if (upperVerb == "POST" || !body.empty()) {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        }
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST,
+                         !verb.empty() && verb != "GET" && verb != "POST" ? verb.c_str() : nullptr);
+        if (upperVerb == "HEAD") {
+            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        }
+    }
+
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         auto* entry = static_cast<Entry*>(self);
+        entry->lastActivity = Clock::now();
+        if (entry->redirecting) {
+            return size * count; // the body of a response that is followed is nobody's
+        }
         if (entry->pendingOffset == entry->pending.size()) {
             entry->pending.clear();
             entry->pendingOffset = 0;
@@ -152,15 +248,27 @@ struct CurlInternetApi::Entry {
     static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
         auto* entry = static_cast<Entry*>(self);
         std::string_view line(data, size * count);
+        entry->lastActivity = Clock::now();
         if (line.substr(0, 5) == "HTTP/") {
             entry->rawHeaders.clear();
+            entry->status = StatusOf(line);
+            entry->headerBlockEnded = false;
+            entry->hasLocation = false;
+            entry->redirecting = false;
+        } else if (entry->headerBlockEnded) {
+            return size * count; // a trailer: not part of the header block
         }
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
             line.remove_suffix(1);
         }
+        if (line.empty()) {
+            entry->headerBlockEnded = true;
+            entry->redirecting = IsRedirect(entry->status) && entry->hasLocation;
+        } else if (StartsWithNoCase(line, "Location:")) {
+            entry->hasLocation = true;
+        }
         entry->rawHeaders.append(line);
         entry->rawHeaders.append("\r\n");
-        entry->lastActivity = Clock::now();
         return size * count;
     }
 };
@@ -255,72 +363,24 @@ bool CurlInternetApi::Send(InternetHandle request, const Text& headers, const Te
     CURL* easy = entry->easy.get();
     entry->body = body;
 
-    // The header text goes out line for line, in its order. An empty value is sent
-    // as "Name;" (libcurl's form for it: "Name:" alone would remove the header).
-    // libcurl's own Accept, Content-Type and Expect lines are switched off unless the
-    // text has them, so that nothing but the text, Host, User-Agent and the body's
-    // length is sent.
-    bool hasAccept = false;
-    bool hasContentType = false;
-    bool hasExpect = false;
-    curl_slist* list = nullptr;
-    std::size_t start = 0;
-    while (start < headers.size()) {
-        std::size_t end = headers.find('\n', start);
-        if (end == Text::npos) {
-            end = headers.size();
-        }
-        std::string line = headers.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty()) {
-            continue;
-        }
-        hasAccept = hasAccept || StartsWithNoCase(line, "Accept:");
-        hasContentType = hasContentType || StartsWithNoCase(line, "Content-Type:");
-        hasExpect = hasExpect || StartsWithNoCase(line, "Expect:");
-        const std::size_t colon = line.find(':');
-        if (colon != std::string::npos &&
-            line.find_first_not_of(" \t", colon + 1) == std::string::npos) {
-            line = line.substr(0, colon) + ";";
-        }
-        list = curl_slist_append(list, line.c_str());
-    }
-    for (const auto& [present, removal] :
-         {std::pair{hasAccept, "Accept:"}, std::pair{hasContentType, "Content-Type:"},
-          std::pair{hasExpect, "Expect:"}}) {
-        if (!present) {
-            list = curl_slist_append(list, removal);
-        }
-    }
-    entry->headerList.reset(list);
+    entry->headerText = headers;
+    entry->headerList.reset(HeaderList(headers, true));
 
     const Text base = "http://" + entry->host + ":" + std::to_string(entry->port);
     if (IsPlainPath(entry->objectPath)) {
         curl_easy_setopt(easy, CURLOPT_URL, (base + entry->objectPath).c_str());
     } else {
         curl_easy_setopt(easy, CURLOPT_URL, (base + "/").c_str());
-        curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, entry->objectPath.c_str());
+        // A proxy needs the absolute form, as libcurl writes it for a plain path.
+        const Text target = entry->proxyUrl.empty()
+                                ? entry->objectPath
+                                : "http://" + entry->host +
+                                      (entry->port == 80 ? "" : ":" + std::to_string(entry->port)) +
+                                      entry->objectPath;
+        curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
     }
 
-    const Text upperVerb = ToUpperAscii(entry->verb);
-    if (entry->verb.empty() || upperVerb == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    } else if (upperVerb == "POST" || !entry->body.empty()) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(entry->body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, entry->body.data());
-    }
-    if (!entry->verb.empty() && entry->verb != "GET" && entry->verb != "POST") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, entry->verb.c_str());
-    }
-    if (upperVerb == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    }
-
+    entry->ApplyMethod();
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, entry->headerList.get());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, entry->userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -330,8 +390,9 @@ bool CurlInternetApi::Send(InternetHandle request, const Text& headers, const Te
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(settings_.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, settings_.maxRedirects);
+    // Redirects are followed here, not by libcurl, which would send the text's body
+    // lines on a request that a redirect turned into a GET (see FollowRedirect).
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http");
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""); // the in-memory cookie engine, shared
@@ -375,7 +436,8 @@ std::size_t CurlInternetApi::Read(InternetHandle request, unsigned char* buffer,
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(entry->multi.get(), &queued)) {
             if (message->msg == CURLMSG_DONE) {
-                entry->done = true;
+                entry->done = !(message->data.result == CURLE_OK && entry->redirecting &&
+                                FollowRedirect(*entry));
             }
         }
         if (entry->Available() > 0 || entry->done) {
@@ -407,6 +469,41 @@ std::size_t CurlInternetApi::Read(InternetHandle request, unsigned char* buffer,
     std::memcpy(buffer, entry->pending.data() + entry->pendingOffset, count);
     entry->pendingOffset += count;
     return count;
+}
+
+bool CurlInternetApi::FollowRedirect(Entry& entry) {
+    char* location = nullptr;
+    curl_easy_getinfo(entry.easy.get(), CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr || entry.redirects >= settings_.maxRedirects) {
+        return false;
+    }
+    const std::string next = location;
+    CURL* easy = entry.easy.get();
+    entry.Detach();
+    curl_easy_setopt(easy, CURLOPT_URL, next.c_str());
+    curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, nullptr);
+    // As browsers do: 303 always, 301 and 302 after a POST, go on as a GET without a
+    // body; 307 and 308 repeat the request as it was.
+    const Text upperVerb = ToUpperAscii(entry.verb);
+    const bool toGet = !entry.verb.empty() && upperVerb != "GET" && upperVerb != "HEAD" &&
+                       (entry.status == 303 ||
+                        (upperVerb == "POST" && (entry.status == 301 || entry.status == 302)));
+    if (toGet) {
+        entry.verb = "GET";
+        entry.body.clear();
+        entry.headerList.reset(HeaderList(entry.headerText, false));
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, entry.headerList.get());
+    }
+    entry.ApplyMethod();
+    ++entry.redirects;
+    entry.redirecting = false;
+    entry.rawHeaders.clear();
+    if (curl_multi_add_handle(entry.multi.get(), easy) != CURLM_OK) {
+        return false;
+    }
+    entry.attached = true;
+    entry.lastActivity = Clock::now();
+    return true;
 }
 
 std::uint64_t CurlInternetApi::BodySizeHint(InternetHandle request) {

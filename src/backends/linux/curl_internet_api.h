@@ -56,6 +56,9 @@ private:
     struct Entry;
     struct Share;
     Entry* Find(InternetHandle handle, int kind);
+    // Starts the request again at the Location of the response that ended; false when
+    // there is none to follow (no address, too many redirects).
+    bool FollowRedirect(Entry& entry);
 
     CurlSettings settings_;
     EventPump* waitingEvents_;
