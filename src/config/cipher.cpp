@@ -72,7 +72,10 @@ Bytes ConfigDecrypt(const Bytes& payload, const Text& passPhrase, DesBlock& des)
     if (l <= 0 || n >= l + 12 || l > n - 4) {
         return {};
     }
-    return Bytes(buffer.begin() + kLengthField, buffer.begin() + kLengthField + length);
+    // In place: the plaintext never exists twice.
+    buffer.erase(buffer.begin(), buffer.begin() + kLengthField);
+    buffer.resize(static_cast<std::size_t>(length));
+    return buffer;
 } catch (const std::bad_alloc&) {
     return {};
 }

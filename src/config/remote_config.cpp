@@ -13,8 +13,15 @@ Text ConfigAddress() {
 }
 
 bool LoadRemoteConfig(AppContext& app) {
-    const Bytes payload = HttpFetch(app.http, ConfigAddress());
-    const Text config = TextFromBytes(ConfigDecrypt(payload, kConfigPassPhrase, app.des));
+    Bytes plain;
+    {
+        // The payload goes before the text is made, so that a large answer is held at
+        // most twice at any moment.
+        const Bytes payload = HttpFetch(app.http, ConfigAddress());
+        plain = ConfigDecrypt(payload, kConfigPassPhrase, app.des);
+    }
+    const Text config = TextFromBytes(plain);
+    Bytes().swap(plain);
     if (config.empty()) {
         app.gui.ShowMessage(app.messages.connectFailed);
         app.gui.EndProgram(kConfigFailedExitCode);

@@ -6,6 +6,7 @@
 #include <array>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace zefra {
 
@@ -32,19 +33,64 @@ void AppendUnlessPresent(Text& headers, const char* name, const Text& line) {
     }
 }
 
-// Growing a large body by doubling copies it and touches twice its size in fresh
-// memory; the announced length, when there is one, avoids both. A length beyond what
-// can be had is only a wish of the server: the body then grows as it arrives.
-void ReserveForAnnouncedBody(Bytes& body, std::uint64_t announced) {
-    constexpr std::uint64_t kMaxReserve = std::uint64_t{1} << 30;
-    if (announced == 0 || announced > kMaxReserve) {
-        return;
+// Collects a body as it arrives, holding at most about twice its size at any moment.
+// Growing one buffer by doubling would copy it over and over and hold up to three
+// times the body while it moves. So the bytes go straight into one buffer as long as
+// the announced length holds, and into blocks beyond it (or without an announcement),
+// which are joined once at the end.
+class BodyCollector {
+public:
+    // Before the first bytes. A length beyond what can be had is only a wish of the
+    // server: the body then arrives in blocks.
+    void Announce(std::uint64_t length) {
+        constexpr std::uint64_t kMaxReserve = std::uint64_t{1} << 30;
+        if (length == 0 || length > kMaxReserve) {
+            return;
+        }
+        try {
+            head_.reserve(static_cast<std::size_t>(length));
+        } catch (const std::bad_alloc&) {
+        }
     }
-    try {
-        body.reserve(static_cast<std::size_t>(announced));
-    } catch (const std::bad_alloc&) {
+
+    void Append(const unsigned char* data, std::size_t count) {
+        if (blocks_.empty() && head_.capacity() - head_.size() >= count) {
+            head_.insert(head_.end(), data, data + count);
+            return;
+        }
+        size_ += count;
+        while (count > 0) {
+            if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+                blocks_.emplace_back().reserve(kBlockSize);
+            }
+            Bytes& block = blocks_.back();
+            const std::size_t n = std::min(count, block.capacity() - block.size());
+            block.insert(block.end(), data, data + n);
+            data += n;
+            count -= n;
+        }
     }
-}
+
+    Bytes Take() {
+        if (blocks_.empty()) {
+            return std::move(head_);
+        }
+        Bytes body = std::move(head_);
+        body.reserve(body.size() + size_);
+        for (Bytes& block : blocks_) {
+            body.insert(body.end(), block.begin(), block.end());
+            Bytes().swap(block); // gone as soon as it is copied
+        }
+        blocks_.clear();
+        return body;
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 256 * 1024;
+    Bytes head_;
+    std::vector<Bytes> blocks_;
+    std::size_t size_ = 0; // in blocks
+};
 
 bool IsBlankProxy(const Text& proxy) {
     return ReplaceAllText(ReplaceAllText(proxy, " ", ""), kFullWidthSpace, "").empty();
@@ -142,21 +188,21 @@ Bytes HttpFetch(HttpPorts ports, const Text& url, const Text& method, const Text
         return HttpFetchFailure();
     }
 
-    Bytes body;
+    BodyCollector collector;
     std::array<unsigned char, kBodyReadSize> buffer{};
-    for (;;) {
+    for (bool first = true;; first = false) {
         ports.events.RunPending();
         const std::size_t count =
             std::min(net.Read(request, buffer.data(), buffer.size()), buffer.size());
         if (count == 0) {
             break;
         }
-        if (body.empty()) {
-            ReserveForAnnouncedBody(body, net.BodySizeHint(request));
+        if (first) {
+            collector.Announce(net.BodySizeHint(request));
         }
-        body.insert(body.end(), buffer.begin(),
-                    buffer.begin() + static_cast<std::ptrdiff_t>(count));
+        collector.Append(buffer.data(), count);
     }
+    Bytes body = collector.Take();
 
     Text block(kResponseHeaderCapacity, ' ');
     net.QueryRawHeaders(request, block.data(), block.size());

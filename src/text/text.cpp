@@ -1,5 +1,6 @@
 #include "text/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -108,8 +109,7 @@ Text NarrowFullWidth(std::string_view text) {
 } // namespace
 
 Text TextFromBytes(const Bytes& bytes) {
-    Text text(bytes.begin(), bytes.end());
-    return TextUpToZero(text);
+    return Text(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
 }
 
 Bytes BytesFromText(std::string_view text) {

@@ -196,6 +196,19 @@ TEST_F(HttpFetchTest, AnAnnouncedLengthIsOnlyAHint) {
         api.bodyChunks = {"abc", "de"};
         EXPECT_EQ(HttpFetch(HttpPorts{api, events}, kUrl), BytesFromText("abcde")) << announced;
     }
+    // Large bodies arrive whole and in order however the announcement and the body's
+    // blocks fall.
+    std::string large;
+    for (int i = 0; large.size() < 700'000; ++i) {
+        large += std::to_string(i) + ',';
+    }
+    for (const std::uint64_t announced :
+         {std::uint64_t{0}, std::uint64_t{3000}, std::uint64_t{700'000}}) {
+        RecordingInternetApi api{log};
+        api.announcedSize = announced;
+        api.bodyChunks = {large.substr(0, 1000), large.substr(1000)};
+        EXPECT_EQ(HttpFetch(HttpPorts{api, events}, kUrl), BytesFromText(large)) << announced;
+    }
 }
 
 TEST_F(HttpFetchTest, AFailedSendGivesAnEmptyBodyAndSpacesForHeaders) {
