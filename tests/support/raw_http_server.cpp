@@ -212,10 +212,10 @@ std::size_t ContentLength(const std::string& head) {
 
 } // namespace
 
-RawHttpServer::RawHttpServer(Responder responder) : responder_(std::move(responder)) {
+RawHttpServer::RawHttpServer(Responder responder, int port) : responder_(std::move(responder)) {
     UseSockets();
     SocketHolder listener(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in address = Loopback(0);
+    sockaddr_in address = Loopback(port);
     if (listener.Get() == kNoSocket) {
         throw std::runtime_error("cannot listen on loopback");
     }

@@ -27,7 +27,8 @@ class RawHttpServer {
 public:
     using Responder = std::function<RawReply(const std::string& request)>;
 
-    explicit RawHttpServer(Responder responder);
+    // Listens on a loopback port of its own, or on `port` when it is not 0.
+    explicit RawHttpServer(Responder responder, int port = 0);
     ~RawHttpServer();
     RawHttpServer(const RawHttpServer&) = delete;
     RawHttpServer& operator=(const RawHttpServer&) = delete;

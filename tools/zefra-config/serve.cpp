@@ -40,6 +40,12 @@ std::string UploadCode(const std::string& content) {
 
 int Serve(const ServeOptions& options) {
     httplib::Server server;
+    // The port is ours again at once after a restart, whoever closed its last
+    // connections (the library's default asks only for a shared port).
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const std::string payload(options.payload.begin(), options.payload.end());
 
     std::unique_ptr<std::ofstream> logFile;

@@ -52,6 +52,8 @@ void AddScrollingText(GtkWidget* messageArea, const std::string& utf8) {
     GtkWidget* view = gtk_text_view_new();
     gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
     gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view), FALSE);
+    // OK keeps the focus, so that Enter dismisses a long message as it does a short one.
+    gtk_widget_set_focusable(view, FALSE);
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), utf8.data(),
                              static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX)));
@@ -408,6 +410,13 @@ void GtkGuiHost::ShowMessage(const Text& text) {
                      }),
                      wait);
     gtk_window_present(GTK_WINDOW(dialog));
+    // Enter dismisses the box, whatever it shows.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK)) {
+        gtk_widget_grab_focus(ok);
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
     g_main_loop_run(wait);
     g_main_loop_unref(wait);
     gtk_window_destroy(GTK_WINDOW(dialog));
