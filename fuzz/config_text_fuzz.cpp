@@ -12,12 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Whatever the writer accepts, the reader must cut back exactly; it may refuse
-    // only a value that holds "}".
+    // only values that the plain layout would not give back.
     const zefra::Text server = config.substr(0, size / 2);
     const zefra::Text home = config.substr(size / 2);
     const zefra::Text written = zefra::MakeConfigText(server, home);
     if (written.empty()) {
-        if (server.find('}') == zefra::Text::npos && home.find('}') == zefra::Text::npos) {
+        const zefra::Text plain = zefra::Text(zefra::kServerKey) + server + "}\r\n" +
+                                  zefra::kHomeKey + home + "}\r\n";
+        if (zefra::ConfigEntryValue(plain, zefra::kServerKey) == server &&
+            zefra::ConfigEntryValue(plain, zefra::kHomeKey) == home) {
             __builtin_trap();
         }
     } else if (zefra::ConfigEntryValue(written, zefra::kServerKey) != server ||

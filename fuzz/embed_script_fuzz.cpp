@@ -109,7 +109,9 @@ extern "C" const char* __asan_default_options() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using zefra::linux_backend::GbkFromUtf8;
     using zefra::linux_backend::Utf8FromGbk;
-    const zefra::Text address(reinterpret_cast<const char*>(data), size);
+    // The system's texts end at their first zero byte; so do the addresses it shows.
+    const zefra::Text address =
+        zefra::TextUpToZero(std::string_view(reinterpret_cast<const char*>(data), size));
     JSCContext* context = SharedContext();
 
     // The fingerprints of a fresh stub, and of one that went through exactly what the

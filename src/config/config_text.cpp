@@ -10,10 +10,15 @@ Text ConfigEntryValue(const Text& config, const Text& key) {
 }
 
 Text MakeConfigText(const Text& serverUrl, const Text& homeUrl) {
-    if (FindText(serverUrl, "}") != -1 || FindText(homeUrl, "}") != -1) {
+    const Text text = Text(kServerKey) + serverUrl + "}\r\n" + kHomeKey + homeUrl + "}\r\n";
+    // A reader cuts by the first key and the first "}" after it on a character
+    // boundary: a value that holds "}" or the other key, or ends in a lone lead byte
+    // that would swallow the "}", reads back as something else.
+    if (ConfigEntryValue(text, kServerKey) != serverUrl ||
+        ConfigEntryValue(text, kHomeKey) != homeUrl) {
         return {};
     }
-    return Text(kServerKey) + serverUrl + "}\r\n" + kHomeKey + homeUrl + "}\r\n";
+    return text;
 }
 
 } // namespace zefra

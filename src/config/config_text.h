@@ -17,7 +17,8 @@ inline constexpr char kHomeKey[] = "zhuye={";
 Text ConfigEntryValue(const Text& config, const Text& key);
 
 // A configuration text that ConfigEntryValue reads back: "server={" server "}" CR LF
-// "zhuye={" home "}" CR LF. Empty when a value holds "}", which no reader could cut.
+// "zhuye={" home "}" CR LF. Empty when a reader would not get the values back (a value
+// holding "}" or the home key, or ending in a lone lead byte).
 Text MakeConfigText(const Text& serverUrl, const Text& homeUrl);
 
 } // namespace zefra

@@ -15,19 +15,19 @@ constexpr char kScriptPrefix[] = "document.body.style.margin='0px';document.body
                                  "'hidden';document.body.innerHTML='";
 constexpr char kScriptSuffix[] = "'";
 
-// Character by character, so that the trail byte of a double-byte character is never
-// taken for a special ASCII character.
+// Character by character as the code page reads the script on its way to the engine:
+// the trail byte of a double-byte character is never taken for a special ASCII
+// character, and a byte that the code page reads by itself (whatever came before it)
+// is escaped by itself.
 template <typename Escape>
 Text EscapeEach(const Text& text, Escape escape) {
     Text out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (IsLeadByte(byte)) {
+        if (i + 1 < text.size() && IsCodePagePair(byte, static_cast<unsigned char>(text[i + 1]))) {
             out.push_back(text[i]);
-            if (i + 1 < text.size()) {
-                out.push_back(text[++i]);
-            }
+            out.push_back(text[++i]);
         } else {
             escape(out, static_cast<char>(byte));
         }
@@ -69,6 +69,12 @@ Text EscapeJavaScriptString(const Text& text) {
             out += "\\x";
             out.push_back(hex[(c >> 4) & 0xF]);
             out.push_back(hex[c & 0xF]);
+        } else if (static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE) {
+            // A lead byte without its trail: the code page would read it as a
+            // replacement character, but beside the next escape's backslash as one
+            // character with it, which would undo that escape. So the replacement
+            // character goes in by name.
+            out += "\\ufffd";
         } else {
             out.push_back(c);
         }

@@ -29,6 +29,17 @@ constexpr bool IsLeadByte(unsigned char byte) {
     return byte >= 0x80;
 }
 
+// Whether two bytes form one character of code page 936 itself: a lead byte 0x81 to
+// 0xFE and a trail byte 0x40 to 0x7E or 0x80 to 0xFE. The text rules above take any
+// byte from 0x80 on with the next; the code page does not (0x80 and 0xFF stand
+// alone, and a lead byte before any other byte converts alone, the next byte being
+// read by itself). Where a text goes to a converter after an ASCII byte was treated
+// specially, this is the rule that tells where its characters are.
+constexpr bool IsCodePagePair(unsigned char lead, unsigned char trail) {
+    return lead >= 0x81 && lead <= 0xFE &&
+           ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE));
+}
+
 // 1-based position of the first occurrence of `needle` that begins on a character
 // boundary at or after `start`, or -1. A start below 1 counts as 1. The empty needle
 // is found at 1 when `haystack` is not empty (and the start lies within it).

@@ -57,6 +57,34 @@ TEST(CodePage, GivesUtf16UnitsOfGbkTexts) {
     }
 }
 
+// The embedding script's escaping relies on this: the code page takes exactly the pairs
+// of IsCodePagePair as one character, and reads any other byte by itself.
+TEST(CodePage, ReadsItsPairsAsOneCharacterAndAnyOtherByteAlone) {
+    int split = 0;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0; trail <= 0xFF; ++trail) {
+            // A blank after it: no byte pairs with a blank.
+            const Text text{static_cast<char>(lead), static_cast<char>(trail), ' '};
+            const std::u16string units = GbkToUtf16(text, SystemCodePage());
+            const bool pair =
+                IsCodePagePair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            // A pair: one unit, not ASCII. Otherwise the lead alone, then the trail as
+            // it reads by itself (an ASCII byte as itself).
+            const bool asExpected =
+                pair ? units.size() == 2 && units[0] >= 0x80
+                     : units.size() == 3 && units[0] >= 0x80 &&
+                           (trail >= 0x80 ? units[1] >= 0x80
+                                          : units[1] == static_cast<char16_t>(trail));
+            split += asExpected ? 0 : 1;
+            if (!asExpected && split < 5) {
+                ADD_FAILURE() << std::hex << lead << " " << trail << ": " << units.size()
+                              << " units";
+            }
+        }
+    }
+    EXPECT_EQ(split, 0);
+}
+
 TEST(CodePage, GivesSurrogatePairsForCharactersBeyondTheBasicPlane) {
     EXPECT_EQ(Utf8ToWide(BytesFromText("A\xE2\x82\xAC"), SystemCodePage()),
               (Bytes{0x41, 0x00, 0xAC, 0x20}));

@@ -154,9 +154,23 @@ TEST_F(AppTest, EmbedScriptIsThePartsScriptForOrdinaryAddresses) {
 
 TEST_F(AppTest, EmbedScriptEscapesWhatWouldBreakOutOfTheAttributeOrString) {
     const std::pair<Text, Text> cases[] = {
-        {"a'b", "a&#39;b"}, {"a\"b", "a&quot;b"},
-        {"a\\b", "a\\\\b"}, {"a</script>", "a&lt;/script&gt;"},
-        {"a&b", "a&amp;b"}, {"a\nb", "a\\x0ab"},
+        {"a'b", "a&#39;b"},
+        {"a\"b", "a&quot;b"},
+        {"a\\b", "a\\\\b"},
+        {"a</script>", "a&lt;/script&gt;"},
+        {"a&b", "a&amp;b"},
+        {"a\nb", "a\\x0ab"},
+        // Bytes the code page reads alone are escaped alone: 0x80 and 0xFF, and a lead
+        // byte before a byte that cannot be its trail. Such a lead byte goes in as the
+        // replacement character it reads as, so that it cannot pair with the backslash
+        // of the next escape.
+        {"\x80'", "\x80&#39;"},
+        {"\xFF\\", "\xFF\\\\"},
+        {"\x81\"", "\\ufffd&quot;"},
+        {"\x81\n", "\\ufffd\\x0a"},
+        {"\xB0\x02", "\\ufffd\\x02"},
+        // A real double-byte character whose trail byte is "\\" stays whole.
+        {"\x81\\'", "\x81\\&#39;"},
     };
     for (const auto& [address, inserted] : cases) {
         const Text script = EmbedScript(address);

@@ -31,7 +31,15 @@ TEST(MakeConfigText, WritesWhatTheReaderCutsBack) {
     EXPECT_EQ(config, "server={http://a/x?y=1}\r\nzhuye={http://b/\xD6\xD0}\r\n");
     EXPECT_EQ(ConfigEntryValue(config, kServerKey), "http://a/x?y=1");
     EXPECT_EQ(ConfigEntryValue(config, kHomeKey), "http://b/\xD6\xD0");
-    EXPECT_EQ(MakeConfigText("http://a/}", "b"), "");
+    // Values a reader would not get back are refused.
+    for (const auto& [server, home] : std::initializer_list<std::pair<Text, Text>>{
+             {"http://a/}", "b"},
+             {"a", "http://b/}"},
+             {"http://s/?q=zhuye={x", "http://h/"}, // the home key inside the server value
+             {"http://s/\xB0", "http://h/"},        // a lone lead byte swallows the "}"
+             {"http://s/", "http://h/\xB0"}}) {
+        EXPECT_EQ(MakeConfigText(server, home), "") << server << " " << home;
+    }
 }
 
 } // namespace

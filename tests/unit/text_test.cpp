@@ -69,7 +69,9 @@ TEST(TextParts, FirstCharactersNeverSplitsADoubleByteCharacter) {
         {"abc", 2, "ab"},
         {"abc", 5, "abc"},
         {"\xD6\xD0\xCE\xC4x", 1, "\xD6\xD0"},
-        {"a\xD6\xD0" "b", 2, "a\xD6\xD0"},
+        {"a\xD6\xD0"
+         "b",
+         2, "a\xD6\xD0"},
         {"a\xD6", 2, "a\xD6"}, // a lone lead byte at the end
         {"\xD6\xD0", 0, ""},
         {"", 3, ""},
