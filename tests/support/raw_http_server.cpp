@@ -1,22 +1,6 @@
 #include "support/raw_http_server.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
+#include "support/sockets.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,37 +13,18 @@ namespace zefra::testing {
 
 namespace {
 
-// Everything that differs between Winsock and POSIX sockets.
+using sockets::CloseSocket;
+using sockets::kNoSocket;
+using sockets::Socket;
+using sockets::UseSockets;
+
+// What else differs between Winsock and POSIX sockets.
 #ifdef _WIN32
-using Socket = SOCKET;
-const Socket kNoSocket = INVALID_SOCKET;
 constexpr int kShutSend = SD_SEND;
 constexpr int kShutBoth = SD_BOTH;
 
-// One Winsock session serves the whole process; it ends after every server made during it.
-class WinsockSession {
-public:
-    WinsockSession() {
-        WSADATA data;
-        if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-            throw std::runtime_error("cannot start Winsock");
-        }
-    }
-    ~WinsockSession() { ::WSACleanup(); }
-    WinsockSession(const WinsockSession&) = delete;
-    WinsockSession& operator=(const WinsockSession&) = delete;
-};
-
-void UseSockets() {
-    static const WinsockSession session;
-}
-
 // No SO_REUSEADDR: on Windows it would let another socket take the port from the listener.
 void PrepareListener(Socket) {}
-
-void CloseSocket(Socket socket) {
-    ::closesocket(socket);
-}
 
 int PollForever(pollfd* sockets, unsigned long count) {
     return ::WSAPoll(sockets, count, -1);
@@ -78,20 +43,12 @@ std::ptrdiff_t ReceiveSome(Socket socket, char* buffer, std::size_t size) {
     return ::recv(socket, buffer, static_cast<int>(std::min<std::size_t>(size, INT_MAX)), 0);
 }
 #else
-using Socket = int;
-constexpr Socket kNoSocket = -1;
 constexpr int kShutSend = SHUT_WR;
 constexpr int kShutBoth = SHUT_RDWR;
-
-void UseSockets() {}
 
 void PrepareListener(Socket listener) {
     const int yes = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
-
-void CloseSocket(Socket socket) {
-    ::close(socket);
 }
 
 int PollForever(pollfd* sockets, nfds_t count) {

@@ -1,23 +1,7 @@
 // The loopback test server against a plain client socket: the bytes it records and sends,
 // the pacing of parts, silence that lasts until the server goes, and a port nobody holds.
 #include "support/raw_http_server.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
+#include "support/sockets.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,45 +17,12 @@
 namespace zefra::testing {
 namespace {
 
-#ifdef _WIN32
-using Socket = SOCKET;
-const Socket kNoSocket = INVALID_SOCKET;
-const int kRefused = WSAECONNREFUSED;
-int LastError() {
-    return ::WSAGetLastError();
-}
-void CloseSocket(Socket socket) {
-    ::closesocket(socket);
-}
-
-// The client's own Winsock session, so that no test depends on a server having started one.
-class WinsockSession {
-public:
-    WinsockSession() {
-        WSADATA data;
-        if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-            ADD_FAILURE() << "cannot start Winsock";
-        }
-    }
-    ~WinsockSession() { ::WSACleanup(); }
-    WinsockSession(const WinsockSession&) = delete;
-    WinsockSession& operator=(const WinsockSession&) = delete;
-};
-void UseSockets() {
-    static const WinsockSession session;
-}
-#else
-using Socket = int;
-constexpr Socket kNoSocket = -1;
-const int kRefused = ECONNREFUSED;
-int LastError() {
-    return errno;
-}
-void CloseSocket(Socket socket) {
-    ::close(socket);
-}
-void UseSockets() {}
-#endif
+using sockets::CloseSocket;
+using sockets::kNoSocket;
+using sockets::kRefused;
+using sockets::LastError;
+using sockets::Socket;
+using sockets::UseSockets;
 
 // Counts releases; each Acquire waits for one of its own. (std::counting_semaphore of
 // mingw-w64's libstdc++ 12 loses wake-ups under Wine.)

@@ -24,6 +24,22 @@ int32_t ClampLength(std::size_t length) {
     return length > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(length);
 }
 
+// Windows' code page 936 as ICU has it; null when ICU lacks its data.
+Converter Open936() {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open("windows-936", &status));
+    return U_SUCCESS(status) ? std::move(converter) : Converter();
+}
+
+// The two-call result: the size needed when asked with no room, else what was written;
+// 0 on any other failure.
+std::size_t TwoCallResult(int32_t length, UErrorCode status, std::size_t capacity) {
+    if (U_FAILURE(status) && !(status == U_BUFFER_OVERFLOW_ERROR && capacity == 0)) {
+        return 0;
+    }
+    return static_cast<std::size_t>(length);
+}
+
 // The composite check: a base character followed by a non-spacing mark becomes the
 // precomposed character where Unicode has one; everything else stays as it is, so a
 // mark with no composite is converted on its own.
@@ -74,13 +90,7 @@ std::size_t IcuCodePage::Utf8ToUtf16(const unsigned char* source, std::size_t co
     u_strFromUTF8WithSub(reinterpret_cast<UChar*>(destination), ClampLength(capacity), &length,
                          reinterpret_cast<const char*>(source), ClampLength(count), 0xFFFD,
                          &substitutions, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR && capacity == 0) {
-        return static_cast<std::size_t>(length);
-    }
-    if (U_FAILURE(status)) {
-        return 0;
-    }
-    return static_cast<std::size_t>(length);
+    return TwoCallResult(length, status, capacity);
 }
 
 std::size_t IcuCodePage::Utf16ToGbk(const char16_t* source, std::size_t count, char* destination,
@@ -88,20 +98,16 @@ std::size_t IcuCodePage::Utf16ToGbk(const char16_t* source, std::size_t count, c
     if (count == 0) {
         return 0;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open("windows-936", &status));
-    if (U_FAILURE(status)) {
+    const Converter converter = Open936();
+    if (!converter) {
         return 0;
     }
     const std::u16string composed = ComposeMarks(source, ClampLength(count));
-    status = U_ZERO_ERROR;
+    UErrorCode status = U_ZERO_ERROR;
     const int32_t length = ucnv_fromUChars(converter.get(), destination, ClampLength(capacity),
                                            reinterpret_cast<const UChar*>(composed.data()),
                                            ClampLength(composed.size()), &status);
-    if (U_FAILURE(status) && !(status == U_BUFFER_OVERFLOW_ERROR && capacity == 0)) {
-        return 0;
-    }
-    return static_cast<std::size_t>(length);
+    return TwoCallResult(length, status, capacity);
 }
 
 std::size_t IcuCodePage::GbkToUtf16(const char* source, std::size_t count, char16_t* destination,
@@ -109,18 +115,15 @@ std::size_t IcuCodePage::GbkToUtf16(const char* source, std::size_t count, char1
     if (count == 0) {
         return 0;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open("windows-936", &status));
-    if (U_FAILURE(status)) {
+    const Converter converter = Open936();
+    if (!converter) {
         return 0;
     }
+    UErrorCode status = U_ZERO_ERROR;
     const int32_t length =
         ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(destination), ClampLength(capacity),
                       source, ClampLength(count), &status);
-    if (U_FAILURE(status) && !(status == U_BUFFER_OVERFLOW_ERROR && capacity == 0)) {
-        return 0;
-    }
-    return static_cast<std::size_t>(length);
+    return TwoCallResult(length, status, capacity);
 }
 
 } // namespace zefra::linux_backend
