@@ -8,7 +8,7 @@ packages=(
     # build
     build-essential cmake ninja-build pkg-config clang-format
     libicu-dev nettle-dev libcli11-dev libcurl4-openssl-dev libglib2.0-dev libcpp-httplib-dev
-    libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev
+    libboost-dev libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev
     # run time: media playback, software GL for the web engine (which only recommends
     # it) and a font for the Chinese texts
     fonts-wqy-microhei gstreamer1.0-libav gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -4,27 +4,25 @@
 #pragma once
 
 #include <chrono>
-#include <httplib.h>
 #include <mutex>
 #include <ostream>
-#include <string>
+#include <string_view>
 
 namespace zefra::tools {
 
-// A logger for `out`, shared by servers on other threads through `mutex`; both must
-// outlive the servers.
-inline httplib::Logger RequestLogger(std::ostream& out, std::mutex& mutex, std::string tag = {}) {
+// Writes the line of a request answered now. `mutex` serialises writers on other threads;
+// an empty `tag` is left out.
+inline void LogRequest(std::ostream& out, std::mutex& mutex, std::string_view tag,
+                       std::string_view method, std::string_view target, int status) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    std::lock_guard lock(mutex);
+    out << now.count() << ' ';
     if (!tag.empty()) {
-        tag += ' ';
+        out << tag << ' ';
     }
-    return [&out, &mutex, tag](const httplib::Request& request, const httplib::Response& response) {
-        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::system_clock::now().time_since_epoch());
-        std::lock_guard lock(mutex);
-        out << now.count() << ' ' << tag << request.method << ' ' << request.target << ' '
-            << response.status << '\n';
-        out.flush();
-    };
+    out << method << ' ' << target << ' ' << status << '\n';
+    out.flush();
 }
 
 } // namespace zefra::tools

@@ -5,7 +5,7 @@
 // GBK on the others. The player pages, sample media and hls.js are served from the
 // demo site.
 #include "backends/system_ports.h"
-#include "common/request_log.h"
+#include "common/httplib_request_log.h"
 #include "net/url.h"
 #include "state/build_constants.h"
 #include "text/percent.h"

@@ -7,6 +7,8 @@
 #include "text/utf8_gbk.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -95,6 +97,12 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     serve->add_option("--root", serveOptions.root, "Folder of static files to serve as well");
     serve->add_option("--log", serveOptions.log, "Request log file, - for standard error");
+    double headerTimeout = 10;
+    serve
+        ->add_option("--header-timeout", headerTimeout,
+                     "Seconds a connection has to send a request's whole header")
+        ->check(CLI::Range(0.1, 3600.0))
+        ->capture_default_str();
 
     CLI11_PARSE(app, argc, argv);
 
@@ -127,6 +135,7 @@ int main(int argc, char** argv) {
         zefra::ConfigEncrypt(zefra::BytesFromText(config), phrase, zefra::SystemDesBlock());
     if (*serve) {
         serveOptions.payload = payload;
+        serveOptions.headerTimeout = std::chrono::milliseconds(std::llround(headerTimeout * 1000));
         return zefra::tools::Serve(serveOptions);
     }
     return WriteOut(payload, output, true);
