@@ -23,6 +23,16 @@ ended_with() {
     local status=$?
     [ "$status" -eq "$2" ] || { echo "exit code $status" >&2; return 1; }
 }
+# terminated_within MS: SIGTERM ends $ZEFRA_PID within MS milliseconds, with exit code 0.
+terminated_within() {
+    local started=$(date +%s%N)
+    kill -TERM "$ZEFRA_PID"
+    wait_for 10 bash -c "! kill -0 $ZEFRA_PID 2>/dev/null" || return 1
+    local took=$((($(date +%s%N) - started) / 1000000))
+    echo "ended in $took ms"
+    wait "$ZEFRA_PID"
+    [ $? -eq 0 ] && [ "$took" -le "$1" ]
+}
 MESSAGE_WAIT=20
 # Waits for a message box and dismisses it; the text is not checked.
 dismiss_message() {
@@ -91,8 +101,25 @@ click_upload
 check "parse drip: the window answers while the answer drips" expect_message "打开网站后.尽量使用360或者谷歌浏览器！点BT上传后 得到BT加密字符，然后使用软件播放"
 check "parse drip: the dripped answer plays" wait_for 20 requested "GET /home.html?dripped"
 check "zefra is alive at the end" kill -0 "$ZEFRA_PID"
-kill -TERM "$ZEFRA_PID"
-ended_with 15 0
+
+# SIGTERM ends zefra within a second whatever it is doing: in the middle of a request,
+# and (in a second session) while a message box waits.
+play drip
+sleep 1
+check "SIGTERM during a request ends zefra within a second" terminated_within 1000
+check "the shutdown routine ran once" test "$(grep -c 'zefra: shutting down' "$WORK/zefra.log")" -eq 1
+rm -f "$WORK/zefra.log"
+homes=$(grep -c 'GET /home.html ' "$WORK/requests.log")
+start_zefra
+export ZEFRA_PID
+wait_for 30 bash -c "[ \$(grep -c 'GET /home.html ' '$WORK/requests.log') -gt $homes ]"
+wait_for 10 window_titled "Zefra1.0-免费无广告" >/dev/null
+MAIN=$(window_titled "Zefra1.0-免费无广告")
+read -r X Y <<<"$(window_origin "$MAIN")"
+play unknown
+wait_for 20 window_titled "信息：" >/dev/null
+check "SIGTERM while a message box waits ends zefra within a second" terminated_within 1000
+check "the shutdown routine ran once" test "$(grep -c 'zefra: shutting down' "$WORK/zefra.log")" -eq 1
 stop "$HOSTILE_PID"
 stop "$SERVE_PID"
 
