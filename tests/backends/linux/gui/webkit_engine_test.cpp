@@ -1,5 +1,7 @@
 // The engine's own policies on the real engine: which new-window requests leave the
-// program.
+// program. (For windows that a script opens, the engine itself already drops the other
+// schemes listed here; IsWebAddress, which the engine's handler applies to whatever
+// arrives, is tested in the unit suite.)
 #include "backends/linux/webkit_engine.h"
 #include "gui/gui_test_support.h"
 
@@ -33,7 +35,7 @@ TEST(WebEngine, OnlyWebAddressesOfNewWindowsGoToTheDefaultBrowser) {
         gtk_window_set_child(GTK_WINDOW(window), view);
         gtk_window_present(GTK_WINDOW(window));
         webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), R"HTML(<script>
-for (const a of ['file:///etc/passwd', 'javascript:1', 'data:text/html,x', 'ftp://h/f',
+for (const a of ['file:///etc/passwd', 'javascript:1', 'data:text/html,x', 'ftp://h/f', 'about:blank', 'mailto:a@b.c', 'zefra-x://y', 'blob:http://zefra.test/1',
                  'http://zefra.test/one', 'HTTPS://zefra.test/two']) window.open(a);
 </script>)HTML",
                                   "http://zefra.test/");
