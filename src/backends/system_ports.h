@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/des_block.h"
+#include "config/signature_check.h"
 #include "net/event_pump.h"
 #include "net/internet_api.h"
 #include "page/window_system.h"
@@ -13,6 +14,7 @@ namespace zefra {
 
 CodePage& SystemCodePage();
 DesBlock& SystemDesBlock();
+SignatureCheck& SystemSignatureCheck();
 InternetApi& SystemInternetApi();
 EventPump& SystemEventPump();
 WindowSystem& SystemWindowSystem();

@@ -1,6 +1,7 @@
 #include "config/remote_config.h"
 
 #include "config/cipher.h"
+#include "config/config_signature.h"
 #include "config/config_text.h"
 #include "playback/show_in_page.h"
 #include "state/build_constants.h"
@@ -20,10 +21,18 @@ bool LoadRemoteConfig(AppContext& app) {
         const Bytes payload = HttpFetch(app.http, ConfigAddress());
         plain = ConfigDecrypt(payload, kConfigPassPhrase, app.des);
     }
-    const Text config = TextFromBytes(plain);
+    Text config = TextFromBytes(plain);
     Bytes().swap(plain);
     if (config.empty()) {
         app.gui.ShowMessage(app.messages.connectFailed);
+        app.gui.EndProgram(kConfigFailedExitCode);
+        return false;
+    }
+    // With a trusted key the entries are read from the signed text alone; without one
+    // the entry stays in the text, where no other key is found inside it.
+    if (!app.configPublicKey.empty() &&
+        !CutVerifiedSignature(config, app.configPublicKey, app.signatures)) {
+        app.gui.ShowMessage(app.messages.configSignatureInvalid);
         app.gui.EndProgram(kConfigFailedExitCode);
         return false;
     }

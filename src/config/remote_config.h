@@ -10,8 +10,9 @@ namespace zefra {
 Text ConfigAddress();
 
 // Fetches and applies the configuration: the browser navigates to the server page and
-// the home page is shown full-page. Without a configuration it shows its message and
-// ends the program with exit code 1; it then returns false.
+// the home page is shown full-page. Without a configuration, or when the context names a
+// public key and the configuration carries no valid signature under it, it shows its
+// message and ends the program with exit code 1; it then returns false.
 bool LoadRemoteConfig(AppContext& app);
 
 inline constexpr int kConfigFailedExitCode = 1;

@@ -18,6 +18,7 @@ Messages::Messages(CodePage& codePage)
       uploadNotice(
           Gbk("打开网站后.尽量使用360或者谷歌浏览器！点BT上传后 得到BT加密字符，然后使用软件播放",
               codePage)),
-      unshowableAddress(Gbk("无法显示该地址：只能显示 http 或 https 网址。", codePage)) {}
+      unshowableAddress(Gbk("无法显示该地址：只能显示 http 或 https 网址。", codePage)),
+      configSignatureInvalid(Gbk("配置签名无效！", codePage)) {}
 
 } // namespace zefra

@@ -15,6 +15,8 @@ struct Messages {
     Text uploadNotice;  // 打开网站后.尽量使用360或者谷歌浏览器！...
     // An address that is not http or https is never shown in the page.
     Text unshowableAddress; // 无法显示该地址：只能显示 http 或 https 网址。
+    // A build that trusts a key refuses a configuration without its valid signature.
+    Text configSignatureInvalid; // 配置签名无效！
 };
 
 } // namespace zefra

@@ -66,13 +66,21 @@ start_display() {
     return 1
 }
 
-# start_server SERVER_URL HOME_URL [ROOT]: the configuration server on the build's
-# configuration host; the request log is $WORK/requests.log.
+# start_server SERVER_URL HOME_URL [ROOT [SERVE_OPTION...]]: the configuration server on
+# the build's configuration host, its PID $SERVER_PID; the request log is
+# $WORK/requests.log.
 start_server() {
     "$BIN/zefra-config" serve --port "${CONFIG_PORT:-18080}" --server "$1" --home "$2" \
-        --root "${3:-$WORK}" --log "$WORK/requests.log" >"$WORK/serve.out" 2>&1 &
-    PIDS+=($!)
-    wait_for 10 grep -q listening "$WORK/serve.out"
+        --root "${3:-$WORK}" --log "$WORK/requests.log" "${@:4}" >"$WORK/serve.out" 2>&1 &
+    SERVER_PID=$!
+    PIDS+=($SERVER_PID)
+    wait_for 10 grep -qs listening "$WORK/serve.out" || { cat "$WORK/serve.out" >&2; return 1; }
+}
+
+# Stops the server of start_server, so that another can take its port.
+stop_server() {
+    kill "$SERVER_PID" 2>/dev/null
+    wait "$SERVER_PID" 2>/dev/null
 }
 
 requested() { grep -qF -- "$1" "$WORK/requests.log" 2>/dev/null; }

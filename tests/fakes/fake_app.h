@@ -23,10 +23,13 @@ protected:
     FakeWindowSystem windows;
     FakeCodePage codePage;
     ToyDesBlock des;
-    AppContext app{gui, HttpPorts{net, events}, windows, codePage, des};
+    ToySignatureCheck signatures;
+    AppContext app{gui, HttpPorts{net, events}, windows, codePage, des, signatures};
 
     void SetUp() override {
         ShutdownRoutine();
+        // The suite does not depend on the build's key: the tests that want one set it.
+        app.configPublicKey.clear();
         g_PlayMode = 0;
         g_Document = std::make_unique<PageDocument>(windows);
         gui.browserWindow = 5;

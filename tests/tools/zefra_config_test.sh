@@ -41,8 +41,34 @@ check "an address holding } is refused" test $? -ne 0 -a ! -s "$work/out"
 "$tool" decrypt < "$work/c.bin" > "$work/config"
 check "make -o writes the payload file" cmp -s "$work/config" "$work/expected"
 
+"$tool" keygen -o "$work/key" > "$work/public"
+check "keygen prints the public key as 64 hex digits" grep -qxE '[0-9a-f]{64}' "$work/public"
+check "the key file holds 64 hex digits, for its owner alone" \
+    test "$(grep -cxE '[0-9a-f]{64}' "$work/key")" -eq 1 -a "$(stat -c %a "$work/key")" = 600
+cp "$work/key" "$work/key.before"
+"$tool" keygen -o "$work/key" > "$work/out" 2> "$work/err"
+check "keygen never replaces a file" test $? -ne 0 -a ! -s "$work/out"
+check "the key stays as it was" cmp -s "$work/key" "$work/key.before"
+"$tool" keygen -o "$work/key2" > /dev/null
+check "every key is new" bash -c "! cmp -s '$work/key' '$work/key2'"
+
+"$tool" make --server http://a/ --home http://b/ --sign-key "$work/key" | "$tool" decrypt > "$work/signed"
+check "make --sign-key puts the signature entry, 128 hex digits, in front" \
+    grep -qaxE $'sign=\\{[0-9a-f]{128}\\}\r' <(head -n 1 "$work/signed")
+check "the configuration text follows it unchanged" cmp -s <(tail -n +2 "$work/signed") "$work/expected"
+printf 'not a key\n' > "$work/bad-key"
+for key in "$work/bad-key" "$work/no-such-key"; do
+    "$tool" make --server http://a/ --home http://b/ --sign-key "$key" > "$work/out" 2> "$work/err"
+    status=$?
+    check "make refuses the key file ${key##*/} in one line" \
+        test $status -ne 0 -a ! -s "$work/out" -a "$(wc -l < "$work/err")" -eq 1
+done
+
 for command in encrypt decrypt make; do
     check "$command --help" bash -c "'$tool' $command --help | grep -q -- --pass-phrase"
+done
+for command in make serve; do
+    check "$command --help names --sign-key" bash -c "'$tool' $command --help | grep -q -- --sign-key"
 done
 
 "$tool" > /dev/null 2>&1

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "config/cipher.h"
+#include "config/config_signature.h"
 #include "config/config_text.h"
 #include "config/remote_config.h"
 #include "elements/global_lists.h"
@@ -182,7 +183,7 @@ TEST_F(AppTest, EmbedScriptEscapesWhatWouldBreakOutOfTheAttributeOrString) {
 void ServeConfig(RecordingInternetApi& net, const Text& config) {
     ToyDesBlock des; // stateless: the same cipher as the context's
     const Bytes payload = ConfigEncrypt(BytesFromText(config), kConfigPassPhrase, des);
-    net.bodyChunks = {std::string(payload.begin(), payload.end())};
+    net.Answer({std::string(payload.begin(), payload.end())});
 }
 
 TEST_F(AppTest, TheCreatedEventLoadsTheConfigurationAndSetsModeOne) {
@@ -232,6 +233,94 @@ TEST_F(AppTest, NoConfigurationShowsTheMessageAndEndsWithCodeOne) {
         EXPECT_EQ(gui.calls, (std::vector<std::string>{
                                  "message " + Gbk("连接服务器失败！请稍后在试！"), "end 1"}));
         EXPECT_TRUE(shutDown);
+        EXPECT_EQ(g_PlayMode, 0);
+    }
+}
+
+// A build that trusts a key, and configurations signed with the fake's scheme.
+class SignedConfigTest : public AppTest {
+protected:
+    static constexpr Ed25519PublicKey kKey{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                           12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                           23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+    static constexpr char kPlain[] = "server={http://a/s}\r\nzhuye={http://b/h}\r\n";
+
+    static Text SignatureHex(const Text& text, const Ed25519PublicKey& key = kKey) {
+        return LowerHex(ToySignatureCheck::Sign(key, text));
+    }
+    static Text Signed(const Text& text) { return WithSignatureEntry(text, SignatureHex(text)); }
+
+    // Starts up on `config`: true when the program went on to the server page.
+    bool StartsOn(const Text& config) {
+        gui.calls.clear();
+        windows.automation.calls.clear();
+        ServeConfig(net, config);
+        OnMainWindowCreated(app);
+        return gui.calls == std::vector<std::string>{"navigate http://a/s"} &&
+               Scripts() == std::vector<std::string>{EmbedScript("http://b/h")};
+    }
+};
+
+TEST_F(SignedConfigTest, WithoutAKeyTheEntryIsIgnored) {
+    const Text cases[] = {
+        kPlain,
+        Signed(kPlain),
+        Text("sign={not a signature}\r\n") + kPlain,
+        Text(kPlain) + "sign={" + SignatureHex("other") + "}\r\n",
+    };
+    for (const Text& config : cases) {
+        EXPECT_TRUE(StartsOn(config)) << config;
+    }
+}
+
+TEST_F(SignedConfigTest, AValidSignatureStartsAsBefore) {
+    app.configPublicKey = LowerHex(kKey);
+    EXPECT_TRUE(StartsOn(Signed(kPlain)));
+    // Anywhere in the text, with or without its line end.
+    EXPECT_TRUE(StartsOn(Text(kPlain) + "sign={" + SignatureHex(kPlain) + "}"));
+    app.configPublicKey = "0102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F20";
+    EXPECT_TRUE(StartsOn(Signed(kPlain)));
+}
+
+TEST_F(SignedConfigTest, TheEntriesAreReadFromTheSignedTextAlone) {
+    app.configPublicKey = LowerHex(kKey);
+    // Placed inside the first "server={", the entry would hide it from a reader of the
+    // whole text, which would then find the second.
+    const Text signedText = Text(kPlain) + "server={http://evil/}";
+    EXPECT_TRUE(
+        StartsOn("ser" + Text("sign={") + SignatureHex(signedText) + "}" + signedText.substr(3)));
+}
+
+TEST_F(SignedConfigTest, AMissingMalformedOrWrongSignatureEndsTheProgram) {
+    const Text hex = SignatureHex(kPlain);
+    Ed25519PublicKey otherKey = kKey;
+    otherKey[31] ^= 1;
+    struct Case {
+        const char* what;
+        Text config;
+    };
+    const Case cases[] = {
+        {"missing", kPlain},
+        {"no closing brace", kPlain + ("sign={" + hex)},
+        {"running into the next entry", "sign={" + hex + kPlain},
+        {"empty", WithSignatureEntry(kPlain, "")},
+        {"a digit short", WithSignatureEntry(kPlain, hex.substr(1))},
+        {"no hex digit", WithSignatureEntry(kPlain, hex.substr(0, 127) + "x")},
+        {"of another text", WithSignatureEntry(kPlain, SignatureHex("server={http://a/s}"))},
+        {"under another key", WithSignatureEntry(kPlain, SignatureHex(kPlain, otherKey))},
+        {"text added after signing", Signed(kPlain) + "zhuye={http://evil/}"},
+        {"the line end cut with the entry", "sign={" + hex + "}\r\n\r\n" + kPlain},
+    };
+    app.configPublicKey = LowerHex(kKey);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gui.calls.clear();
+        g_PlayMode = 0;
+        ServeConfig(net, c.config);
+        OnMainWindowCreated(app);
+        EXPECT_EQ(gui.calls,
+                  (std::vector<std::string>{"message " + Gbk("配置签名无效！"), "end 1"}));
+        EXPECT_TRUE(Scripts().empty());
         EXPECT_EQ(g_PlayMode, 0);
     }
 }

@@ -42,5 +42,53 @@ TEST(MakeConfigText, WritesWhatTheReaderCutsBack) {
     }
 }
 
+TEST(CutSignatureEntry, RemovesTheFirstEntryAndOneLineEndAfterIt) {
+    struct Case {
+        Text config;
+        std::optional<Text> value;
+        Text rest;
+    };
+    const Case cases[] = {
+        {"sign={ab}\r\nserver={s}", "ab", "server={s}"},
+        {"server={s}\r\nsign={ab}\r\n", "ab", "server={s}\r\n"},
+        {"server={s}sign={ab}zhuye={h}", "ab", "server={s}zhuye={h}"},
+        {"sign={ab}\r\n\r\nx", "ab", "\r\nx"}, // one line end only
+        {"sign={ab}\nx", "ab", "\nx"},
+        {"sign={ab}\rx", "ab", "\rx"},
+        {"sign={}", "", ""},
+        {"sign={a}sign={b}", "a", "sign={b}"}, // the first occurrence counts
+        {"server={x?sign={v}\r\nzhuye={h}", "v", "server={x?zhuye={h}"}, // even inside a value
+        {"\xD6\xD0sign={ab}", "ab", "\xD6\xD0"},
+        {"\x81sign={ab}", std::nullopt, "\x81sign={ab}"}, // "s" is the trail byte of 0x81 0x73
+        {"sign={ab", std::nullopt, "sign={ab"},
+        {"SIGN={ab}", std::nullopt, "SIGN={ab}"},
+        {"server={s}", std::nullopt, "server={s}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        Text config = c.config;
+        EXPECT_EQ(CutSignatureEntry(config), c.value);
+        EXPECT_EQ(config, c.rest);
+    }
+}
+
+TEST(WithSignatureEntry, PutsTheEntryFirstSoThatCuttingItGivesTheTextBack) {
+    const Text value(128, 'f');
+    const Text made = MakeConfigText("http://a/?sign={x", "http://b/\xD6\xD0");
+    for (const Text& config : {made, Text("sign={old}\r\n") + made, Text("\x81sign={"), Text()}) {
+        SCOPED_TRACE(config);
+        const Text entry = "sign={" + value + "}\r\n";
+        Text signedText = WithSignatureEntry(config, value);
+        EXPECT_EQ(signedText.substr(0, entry.size()), entry);
+        EXPECT_EQ(CutSignatureEntry(signedText), value);
+        EXPECT_EQ(signedText, config);
+    }
+    // Readers that know no signature find their entries as before.
+    const Text signedMade = WithSignatureEntry(made, value);
+    EXPECT_EQ(ConfigEntryValue(signedMade, kServerKey), "http://a/?sign={x");
+    EXPECT_EQ(ConfigEntryValue(signedMade, kHomeKey), "http://b/\xD6\xD0");
+    EXPECT_EQ(WithSignatureEntry(made, "a}b"), "");
+}
+
 } // namespace
 } // namespace zefra

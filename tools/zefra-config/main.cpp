@@ -1,9 +1,12 @@
 // zefra-config: the operator's tool for the configuration server. It encrypts and
-// decrypts configuration payloads and makes a ready one from two addresses.
+// decrypts configuration payloads, makes a ready one from two addresses, signed when
+// given a key, and makes signing keys.
 #include "backends/system_ports.h"
 #include "config/cipher.h"
+#include "config/config_signature.h"
 #include "config/config_text.h"
 #include "serve.h"
+#include "signing.h"
 #include "text/utf8_gbk.h"
 
 #include <CLI/CLI.hpp>
@@ -103,9 +106,32 @@ int main(int argc, char** argv) {
                      "Seconds a connection has to send a request's whole header")
         ->check(CLI::Range(0.1, 3600.0))
         ->capture_default_str();
+    std::string signKeyFile;
+    for (auto* command : {make, serve}) {
+        command->add_option("--sign-key", signKeyFile,
+                            "Sign the configuration with the private key in this file");
+    }
+    auto* keygen = app.add_subcommand(
+        "keygen", "Write a new private signing key and print its public key (64 hex digits) "
+                  "for ZEFRA_CONFIG_PUBLIC_KEY");
+    std::string keyFile;
+    keygen->add_option("-o,--output", keyFile, "Key file to create (mode 0600, never replaced)")
+        ->required();
 
     CLI11_PARSE(app, argc, argv);
 
+    if (*keygen) {
+        const std::optional<zefra::tools::Ed25519PrivateKey> key = zefra::tools::NewPrivateKey();
+        if (!key) {
+            return Fail("the system gives no random bytes");
+        }
+        std::string error;
+        if (!zefra::tools::WriteKeyFile(keyFile, *key, error)) {
+            return Fail(error);
+        }
+        std::cout << zefra::LowerHex(zefra::tools::PublicKeyOf(*key)) << std::endl;
+        return 0;
+    }
     const Text phrase = GbkFromArgument(passPhrase);
     if (*encrypt) {
         const Bytes plain = ReadAll(std::cin);
@@ -127,9 +153,19 @@ int main(int argc, char** argv) {
         }
         return WriteOut(plain, "-", false);
     }
-    const Text config = zefra::MakeConfigText(GbkFromArgument(serverUrl), GbkFromArgument(homeUrl));
+    Text config = zefra::MakeConfigText(GbkFromArgument(serverUrl), GbkFromArgument(homeUrl));
     if (config.empty()) {
         return Fail("an address may not contain \"}\": it would end the entry early");
+    }
+    if (!signKeyFile.empty()) {
+        std::string error;
+        const std::optional<zefra::tools::Ed25519PrivateKey> key =
+            zefra::tools::ReadKeyFile(signKeyFile, error);
+        if (!key) {
+            return Fail(error);
+        }
+        config =
+            zefra::WithSignatureEntry(config, zefra::LowerHex(zefra::tools::Sign(*key, config)));
     }
     const Bytes payload =
         zefra::ConfigEncrypt(zefra::BytesFromText(config), phrase, zefra::SystemDesBlock());

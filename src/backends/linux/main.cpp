@@ -16,6 +16,6 @@ int main() {
         }
     });
     AppContext app(gui, HttpPorts{http, SystemEventPump()}, SystemWindowSystem(), SystemCodePage(),
-                   SystemDesBlock());
+                   SystemDesBlock(), SystemSignatureCheck());
     return RunZefra(app);
 }

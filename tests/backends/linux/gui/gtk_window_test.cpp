@@ -32,8 +32,12 @@ protected:
     }
 
     GtkGuiHost host;
-    AppContext app{host, HttpPorts{SystemInternetApi(), SystemEventPump()}, SystemWindowSystem(),
-                   SystemCodePage(), SystemDesBlock()};
+    AppContext app{host,
+                   HttpPorts{SystemInternetApi(), SystemEventPump()},
+                   SystemWindowSystem(),
+                   SystemCodePage(),
+                   SystemDesBlock(),
+                   SystemSignatureCheck()};
 
     // A control's allocated box, relative to the container it was placed in.
     graphene_rect_t Box(Control control) {
