@@ -405,6 +405,20 @@ TEST_F(ServeTest, AnswersRequestsInTurnOnOneConnection) {
     EXPECT_EQ(wire.substr(wire.size() - payload_.size()), payload_);
 }
 
+TEST_F(ServeTest, AnswersTwoHundredClientsAtOnce) {
+    const ServeProcess server({});
+    ASSERT_GT(server.Port(), 0);
+    std::vector<std::string> bodies(200);
+    {
+        std::vector<std::jthread> clients;
+        for (std::string& body : bodies) {
+            clients.emplace_back(
+                [&] { body = ParseReply(Exchange(server.Port(), Get("/config.asp"))).body; });
+        }
+    }
+    EXPECT_EQ(std::count(bodies.begin(), bodies.end(), payload_), 200);
+}
+
 // Clients that send a header a byte a second hold no worker: others are answered at once,
 // and each slow one is closed when its whole header is overdue, the bytes it kept sending
 // notwithstanding.
