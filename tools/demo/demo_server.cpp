@@ -74,6 +74,13 @@ int main(int argc, char** argv) {
     std::vector<std::thread> threads;
     for (const Endpoint& endpoint : endpoints) {
         auto server = std::make_unique<httplib::Server>();
+        // The ports are ours again at once after a restart, whoever closed their last
+        // connections (the library's default asks only for a shared port, which a
+        // server without it, as the tests' own are, cannot take over afterwards).
+        server->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         const std::string host = zefra::UrlHost("http://" + endpoint.host + "/");
         const int port = zefra::UrlPort("http://" + endpoint.host + "/");
         server->Get("/", [endpoint](const httplib::Request& request, httplib::Response& response) {
