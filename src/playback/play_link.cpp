@@ -1,5 +1,6 @@
 #include "playback/play_link.h"
 
+#include "net/url.h"
 #include "playback/show_in_page.h"
 #include "state/build_constants.h"
 #include "state/globals.h"
@@ -57,7 +58,16 @@ PlayAnswer CutPlayAnswer(const Text& answer) {
 void PlayLink(AppContext& app, int mode, const Text& link) {
     const Text address = EndpointPrefix(mode) + PercentEncode(PercentDecode(link));
     Text headers = Text("Referer: http://") + kParseRefererHost + "/\r\n";
-    PlayAnswer cut = CutPlayAnswer(HttpFetchText(app.http, address, Text(), Text(), &headers));
+    Text response;
+    const Bytes body = HttpFetch(app.http, address, Text(), Text(), &headers, Text(), &response);
+    // A request that reached no service (nothing could be opened, or the send found no
+    // server: no body and no header block) is no empty answer: the page stays as it is
+    // and the user is told.
+    if (body == HttpFetchFailure() || (body.empty() && response.rfind("HTTP/", 0) != 0)) {
+        app.gui.ShowMessage(app.messages.ServiceUnreachable(UrlHost(address, true)));
+        return;
+    }
+    PlayAnswer cut = CutPlayAnswer(TextFromBytes(body));
     g_PlayerText = std::move(cut.text);
     if (!cut.error) {
         // A copy: attaching lets events run, and a nested request may replace the global.

@@ -19,6 +19,12 @@ Messages::Messages(CodePage& codePage)
           Gbk("打开网站后.尽量使用360或者谷歌浏览器！点BT上传后 得到BT加密字符，然后使用软件播放",
               codePage)),
       unshowableAddress(Gbk("无法显示该地址：只能显示 http 或 https 网址。", codePage)),
-      configSignatureInvalid(Gbk("配置签名无效！", codePage)) {}
+      configSignatureInvalid(Gbk("配置签名无效！", codePage)),
+      unreachableBefore_(Gbk("无法连接解析服务（", codePage)),
+      unreachableAfter_(Gbk("），请稍后再试！", codePage)) {}
+
+Text Messages::ServiceUnreachable(const Text& host) const {
+    return unreachableBefore_ + host + unreachableAfter_;
+}
 
 } // namespace zefra

@@ -26,6 +26,7 @@ protected:
         gui.calls.clear();
         windows.automation.calls.clear();
         net.Answer({answer});
+        net.rawHeaders = "HTTP/1.1 200 OK\r\n\r\n";
         PlayLink(app, mode, link);
         if (!gui.calls.empty()) {
             return gui.calls.back();
@@ -107,6 +108,30 @@ TEST_F(PlayLinkTest, AnErrorTextIsShownUpToItsLimitWithAnEllipsis) {
     EXPECT_EQ(Play(1, "l", ErrorAnswerAt(200, "x" + huge)),
               "message x" + expected.substr(0, expected.size() - 2) + "\xA1\xAD");
     EXPECT_EQ(g_PlayerText, "x" + huge); // the global keeps the whole text
+}
+
+TEST_F(PlayLinkTest, AServiceThatCannotBeReachedIsNamedAndThePageStays) {
+    g_PlayerText = "http://p/earlier";
+    for (bool RecordingInternetApi::*failure :
+         {&RecordingInternetApi::failOpen, &RecordingInternetApi::failConnect,
+          &RecordingInternetApi::failRequest}) {
+        net.*failure = true;
+        EXPECT_EQ(Play(2, "l", "<iframe src=\"http://p/x\"></iframe>"),
+                  "message " + app.messages.ServiceUnreachable(kParseHostB));
+        net.*failure = false;
+        EXPECT_EQ(g_PlayerText, "http://p/earlier");
+        EXPECT_TRUE(windows.acquired.empty()); // the page was not touched
+    }
+    // A send that found no server: no body, no header block.
+    netLog.clear();
+    gui.calls.clear();
+    net.Answer({});
+    net.rawHeaders.clear();
+    PlayLink(app, 4, "l");
+    EXPECT_EQ(gui.calls,
+              std::vector<std::string>{"message " + app.messages.ServiceUnreachable(kParseHostC)});
+    // An empty answer of a service that was reached is still an empty player page.
+    EXPECT_EQ(Play(1, "l", ""), "page ");
 }
 
 TEST_F(PlayLinkTest, ARadioClickDuringTheRequestDecidesTheDecoding) {
