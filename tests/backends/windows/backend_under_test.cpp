@@ -46,6 +46,12 @@ bool HoldsPair(const std::string& cookies, const std::string& pair) {
 // it and the store gives it back for its address.
 class WinInetStackUnderTest final : public HttpStackUnderTest, private InternetApi {
 public:
+    // WinInet's cookie store is the process's: each stack starts a session of its own,
+    // without the session cookies of the tests before, as a stack of its own would.
+    WinInetStackUnderTest() {
+        InternetSetOptionA(nullptr, INTERNET_OPTION_END_BROWSER_SESSION, nullptr, 0);
+    }
+
     InternetApi& Internet() override { return *this; }
 
     std::vector<std::string> HandedOverCookies() override {

@@ -6,6 +6,8 @@
 #include "support/raw_http_server.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <wininet.h>
 
 namespace zefra {
 namespace {
@@ -31,6 +33,8 @@ TEST(WinInetInternetApi, HandedOverCookiesGoOutWithLaterRequestsOfAnyInstance) {
         {"covered", "yes; Domain=127.0.0.1; path=/", true},
         {"foreign", "no; Domain=elsewhere.example; path=/", false},
     };
+    // No session cookies of the tests before.
+    InternetSetOptionA(nullptr, INTERNET_OPTION_END_BROWSER_SESSION, nullptr, 0);
     WinInetInternetApi handing;
     for (const Case& c : cases) {
         EXPECT_EQ(handing.SetCookie("http://127.0.0.1", c.name, c.data), c.accepted) << c.name;
