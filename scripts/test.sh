@@ -13,3 +13,9 @@ ctest --preset default
 cmake --preset mingw-core
 cmake --build --preset mingw-core
 ctest --preset mingw-core
+
+# The Windows backend and its suites (the contract suites over WinInet, CryptoAPI and
+# the 936 table), run under Wine.
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows

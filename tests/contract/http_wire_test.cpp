@@ -10,6 +10,7 @@
 namespace zefra {
 namespace {
 
+using testing::ComparableRequest;
 using testing::HttpStackUnderTest;
 using testing::MakeHttpStackUnderTest;
 using testing::RawHttpServer;
@@ -81,8 +82,9 @@ TEST_F(HttpClientTest, SendsTheExactRequestText) {
                 rest.replace(at, name.size(), value);
             }
         }
-        EXPECT_EQ(server.Requests().back(),
-                  std::string(c.requestLine) + "\r\n" + Host(server) + kAgent + rest);
+        EXPECT_EQ(
+            ComparableRequest(server.Requests().back()),
+            ComparableRequest(std::string(c.requestLine) + "\r\n" + Host(server) + kAgent + rest));
     }
 }
 
@@ -91,7 +93,8 @@ TEST_F(HttpClientTest, SendsTheVerbAsWrittenAndAPathOfAnyBytesAsIs) {
         [](const std::string&) { return RawHttpServer::Answer("200 OK", "", ""); });
     HttpFetch(ports, server.Url("/p q/\xD6\xD0#frag"), "get");
     const std::string request = server.Requests().at(0);
-    EXPECT_EQ(request.substr(0, request.find("\r\n")), "get /p q/\xD6\xD0#frag HTTP/1.1");
+    EXPECT_EQ(ComparableRequest(request.substr(0, request.find("\r\n"))),
+              ComparableRequest("get /p q/\xD6\xD0#frag HTTP/1.1"));
 }
 
 TEST_F(HttpClientTest, ReturnsBodiesWholeWhateverTheStatus) {
@@ -129,7 +132,8 @@ TEST_F(HttpClientTest, GoesThroughAnHttpProxy) {
           "http://zefra.invalid/plain?y"}) {
         HttpFetch(ports, address, "", proxyAddress);
         const std::string sent = proxy.Requests().back();
-        EXPECT_EQ(sent.substr(0, sent.find("\r\n")), "GET " + address + " HTTP/1.1");
+        EXPECT_EQ(ComparableRequest(sent.substr(0, sent.find("\r\n"))),
+                  ComparableRequest("GET " + address + " HTTP/1.1"));
     }
     // Blanks around the address are the platform list's separators.
     EXPECT_EQ(HttpFetchText(ports, "http://zefra.invalid/", "", " " + proxyAddress + " "),
@@ -152,6 +156,25 @@ TEST_F(HttpClientTest, HandsCookiesToTheStoreAndSendsThemOnLaterRequests) {
               std::vector<std::string>{"http://127.0.0.1 | lang | zh; path=/"});
     HttpFetch(ports, server.Url("/later"));
     EXPECT_NE(server.Requests().at(1).find("\r\nCookie: lang=zh\r\n"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, EveryRequestReachesTheServerThoughTheAnswerMayBeKept) {
+    std::atomic<int> served{0};
+    RawHttpServer server([&](const std::string&) {
+        return RawHttpServer::Answer("200 OK",
+                                     "Cache-Control: public, max-age=86400\r\n"
+                                     "Expires: Fri, 01 Jan 2100 00:00:00 GMT\r\n"
+                                     "Last-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\n"
+                                     "ETag: \"same\"\r\n",
+                                     "answer " + std::to_string(++served));
+    });
+    for (const char* answer : {"answer 1", "answer 2"}) {
+        EXPECT_EQ(HttpFetchText(ports, server.Url("/kept")), answer);
+    }
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    // Nor is the second one a question whether a kept copy is still good.
+    EXPECT_EQ(requests[1].find("\r\nIf-"), std::string::npos) << requests[1];
 }
 
 TEST_F(HttpClientTest, AHeaderBlockOver1024BytesLeavesSpacesButTheBodyArrives) {

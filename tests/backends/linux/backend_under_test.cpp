@@ -34,4 +34,14 @@ std::unique_ptr<HttpStackUnderTest> MakeHttpStackUnderTest(EventPump* waitingEve
     return std::make_unique<CurlStackUnderTest>(waitingEvents);
 }
 
+// The request goes out as the header text says (see CurlInternetApi).
+std::string ComparableRequest(const std::string& request) {
+    return request;
+}
+
+// ICU's windows-936 table reads exactly the pairs of IsCodePagePair as one character.
+bool HasCodePageDifference(CodePageDifference) {
+    return false;
+}
+
 } // namespace zefra::testing
