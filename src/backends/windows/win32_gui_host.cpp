@@ -1,0 +1,694 @@
+#include "backends/windows/win32_gui_host.h"
+
+#include "backends/windows/windows_text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <windows.h>
+// After windows.h, which they need.
+#include <ole2.h>
+#include <shellapi.h>
+
+namespace zefra::windows_backend {
+
+namespace {
+
+constexpr int kDesignWidth = 900;
+constexpr int kDesignHeight = 567;
+constexpr wchar_t kMainClass[] = L"zefrawindows";
+// The browser control comes later; until then its place is held by a window of this class.
+constexpr wchar_t kPlaceholderClass[] = L"ZefraBrowserPlaceholder";
+constexpr wchar_t kTitle[] = L"Zefra1.0-免费无广告";
+constexpr wchar_t kCaption[] = L"信息：";
+
+constexpr DWORD kMainStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+// Above what IsDialogMessage and the dialog messages (WM_USER + n) use.
+constexpr UINT kCreatedMessage = WM_APP + 1;
+constexpr UINT kTerminateMessage = WM_APP + 2;
+constexpr UINT_PTR kPollTimerId = 1;
+// Clear of IDOK and IDCANCEL, which IsDialogMessage sends for Enter and Escape.
+constexpr int kFirstControlId = 100;
+
+struct Design {
+    Control control;
+    int left, top, width, height;
+    const wchar_t* text;
+};
+
+// The group box's content, relative to its client area, as the Linux host has it.
+constexpr Design kGroupContent[] = {
+    {Control::Edit1, 11, 19, 616, 32, L""},         {Control::Button1, 643, 16, 64, 36, L"播放"},
+    {Control::Button2, 719, 16, 64, 36, L"BT上传"}, {Control::Button3, 795, 16, 64, 36, L"下载"},
+    {Control::Radio1, 10, 56, 72, 16, L"稳定版"},   {Control::Radio2, 80, 56, 72, 16, L"燃烧版"},
+    {Control::Radio3, 152, 56, 72, 16, L"高速版"},  {Control::Radio4, 224, 56, 72, 16, L"拖动版"},
+};
+
+// The console's control routine runs on a thread of its own and has no way to the host
+// but this: the window that it asks to end the program.
+std::atomic<HWND> consoleTarget{nullptr};
+
+int IdOf(Control control) {
+    return kFirstControlId + static_cast<int>(control);
+}
+
+bool ControlOfId(int id, Control& control) {
+    if (id < IdOf(Control::MainWindow) || id > IdOf(Control::Radio4)) {
+        return false;
+    }
+    control = static_cast<Control>(id - kFirstControlId);
+    return true;
+}
+
+// The IDC_ and IDI_ names are integer resources in the ANSI spelling of the macro; the
+// value is the same for the wide functions.
+HCURSOR SystemCursor(LPCSTR id) {
+    return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(id));
+}
+
+Win32GuiHost* HostOf(HWND window) {
+    return reinterpret_cast<Win32GuiHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+bool RegisterClassOnce(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, name, &existing)) {
+        return true;
+    }
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = SystemCursor(IDC_ARROW);
+    windowClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = name;
+    return RegisterClassExW(&windowClass) != 0;
+}
+
+} // namespace
+
+struct WindowProcedures {
+    static LRESULT CALLBACK Main(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        Win32GuiHost* host = HostOf(window);
+        if (host == nullptr) {
+            return DefWindowProcW(window, message, wParam, lParam);
+        }
+        switch (message) {
+        case WM_COMMAND:
+            host->OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_SIZE:
+            // Minimised, the client area is empty; the layout keeps its last size.
+            if (wParam != SIZE_MINIMIZED) {
+                host->OnSize(LOWORD(lParam), HIWORD(lParam));
+            }
+            return 0;
+        case WM_TIMER:
+            if (wParam == kPollTimerId) {
+                host->OnPollTimer();
+                return 0;
+            }
+            break;
+        case WM_SETCURSOR:
+            // Controls ask their parents first (DefWindowProc), so this covers them all.
+            if (host->busy_ > 0) {
+                SetCursor(SystemCursor(IDC_WAIT));
+                return TRUE;
+            }
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (focus != nullptr && IsChild(window, focus)) {
+                    host->savedFocus_ = focus;
+                }
+            }
+            break;
+        case WM_SETFOCUS: {
+            // The control that had the focus gets it back; at first, the link box.
+            const HWND focus =
+                host->savedFocus_ != nullptr ? host->savedFocus_ : host->Window(Control::Edit1);
+            if (focus != nullptr) {
+                SetFocus(focus);
+            }
+            return 0;
+        }
+        case DM_GETDEFID: {
+            // IsDialogMessage asks on Enter: the focused push button is pressed, as by
+            // Space (a plain window has no default button of its own).
+            const HWND focus = GetFocus();
+            for (const Control button : {Control::Button1, Control::Button2, Control::Button3}) {
+                if (focus != nullptr && focus == host->Window(button)) {
+                    return MAKELRESULT(IdOf(button), DC_HASDEFID);
+                }
+            }
+            return 0;
+        }
+        case kCreatedMessage:
+            host->Deliver(host->events_.created);
+            return 0;
+        case kTerminateMessage:
+            host->OnTerminateRequest();
+            return 0;
+        case WM_DESTROY:
+            // Closing the window ends the message loop; the host's own clean-up does not.
+            if (!host->destroying_) {
+                PostQuitMessage(0);
+            }
+            return 0;
+        case WM_NCDESTROY:
+            host->ForgetWindows();
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            break;
+        default:
+            break;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    // The group box holds its controls as children, so that they move with it as on
+    // Linux. Children report to their parent, and the group box's own procedure would
+    // drop their notifications: they go on to the main window.
+    static LRESULT CALLBACK Group(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        Win32GuiHost* host = HostOf(window);
+        switch (message) {
+        case WM_COMMAND:
+        case WM_NOTIFY:
+            return SendMessageW(GetParent(window), message, wParam, lParam);
+        case WM_ERASEBKGND: {
+            // The main window clips its children and a group box paints only its frame:
+            // the inside is the group box's to fill.
+            RECT inside;
+            GetClientRect(window, &inside);
+            FillRect(reinterpret_cast<HDC>(wParam), &inside, GetSysColorBrush(COLOR_BTNFACE));
+            return 1;
+        }
+        default:
+            break;
+        }
+        return CallWindowProcW(reinterpret_cast<WNDPROC>(host->groupProc_), window, message, wParam,
+                               lParam);
+    }
+
+    // Enter in the link box presses Play.
+    static LRESULT CALLBACK Edit(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        Win32GuiHost* host = HostOf(window);
+        const auto base = reinterpret_cast<WNDPROC>(host->editProc_);
+        switch (message) {
+        case WM_GETDLGCODE: {
+            // IsDialogMessage in the message loop would take Enter for the dialog's
+            // default button; the link box asks for it.
+            LRESULT code = CallWindowProcW(base, window, message, wParam, lParam);
+            const auto* pending = reinterpret_cast<const MSG*>(lParam);
+            if (pending != nullptr && pending->message == WM_KEYDOWN &&
+                pending->wParam == VK_RETURN) {
+                code |= DLGC_WANTMESSAGE;
+            }
+            return code;
+        }
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN) {
+                host->PressPlay();
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            // A single-line edit box beeps at the carriage return that Enter also types.
+            if (wParam == L'\r') {
+                return 0;
+            }
+            break;
+        default:
+            break;
+        }
+        return CallWindowProcW(base, window, message, wParam, lParam);
+    }
+
+    static LRESULT CALLBACK Placeholder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    // Ctrl+C, Ctrl+Break and the console's close, on a thread of the system's.
+    static BOOL WINAPI Console(DWORD event) {
+        const HWND target = consoleTarget.load();
+        if (target == nullptr || !PostMessageW(target, kTerminateMessage, 0, 0)) {
+            return FALSE;
+        }
+        if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+            return TRUE;
+        }
+        // For a close, log-off or shut-down the system ends the process as soon as this
+        // returns; the GUI thread ends it itself once the shutdown routine has run.
+        Sleep(INFINITE);
+        return TRUE;
+    }
+};
+
+void Win32GuiHost::FontDeleter::operator()(HFONT__* font) const {
+    DeleteObject(font);
+}
+
+Win32GuiHost::Win32GuiHost() = default;
+
+Win32GuiHost::~Win32GuiHost() {
+    SetConsoleCtrlHandler(&WindowProcedures::Console, FALSE);
+    if (main_ != nullptr) {
+        destroying_ = true;
+        DestroyWindow(main_);
+    }
+    if (oleInitialised_) {
+        OleUninitialize();
+    }
+}
+
+bool Win32GuiHost::Initialise() {
+    // The GUI thread is a single-threaded apartment: the shell's hand-over to the
+    // default browser runs through COM, and the browser control will need OLE.
+    oleInitialised_ = SUCCEEDED(OleInitialize(nullptr));
+    if (!RegisterClassOnce(kMainClass, &WindowProcedures::Main,
+                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)) ||
+        !RegisterClassOnce(kPlaceholderClass, &WindowProcedures::Placeholder,
+                           static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)))) {
+        return false;
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        // The labels are Chinese: asked for with its character set, the message font's
+        // face is replaced by one that has them where it lacks them (Wine's Tahoma).
+        metrics.lfMessageFont.lfCharSet = GB2312_CHARSET;
+        font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
+    }
+    return true;
+}
+
+HWND Win32GuiHost::AddControl(Control control, HWND parent, const wchar_t* windowClass,
+                              const wchar_t* text, unsigned long style, unsigned long exStyle,
+                              Geometry geometry) {
+    const HWND window =
+        CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, geometry.left,
+                        geometry.top, geometry.width, geometry.height, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(control))),
+                        GetModuleHandleW(nullptr), nullptr);
+    if (window != nullptr && font_ != nullptr) {
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    }
+    windows_[control] = window;
+    geometry_[control] = geometry;
+    return window;
+}
+
+void Win32GuiHost::BuildWindow() {
+    RECT frame{0, 0, kDesignWidth, kDesignHeight};
+    AdjustWindowRectEx(&frame, kMainStyle, FALSE, 0);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    main_ = CreateWindowExW(0, kMainClass, kTitle, kMainStyle, left, top, width, height, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), this);
+    if (main_ == nullptr) {
+        return;
+    }
+    windows_[Control::MainWindow] = main_;
+    RECT client;
+    GetClientRect(main_, &client);
+    clientWidth_ = client.right;
+    clientHeight_ = client.bottom;
+
+    AddControl(Control::Browser1, main_, kPlaceholderClass, L"", 0, 0, {1, 1, 870, 424});
+    // WS_EX_CONTROLPARENT: Tab and the arrow keys walk into the group box's controls.
+    const HWND group =
+        AddControl(Control::GroupBox1, main_, L"BUTTON", L"", BS_GROUPBOX | WS_CLIPCHILDREN,
+                   WS_EX_CONTROLPARENT, {10, 440, 872, 80});
+    if (group == nullptr) {
+        return;
+    }
+    SetWindowLongPtrW(group, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    groupProc_ = SetWindowLongPtrW(group, GWLP_WNDPROC,
+                                   reinterpret_cast<LONG_PTR>(&WindowProcedures::Group));
+
+    for (const Design& d : kGroupContent) {
+        const Geometry geometry{d.left, d.top, d.width, d.height};
+        if (d.control == Control::Edit1) {
+            const HWND edit =
+                AddControl(d.control, group, L"EDIT", d.text,
+                           WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, geometry);
+            if (edit != nullptr) {
+                SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                editProc_ = SetWindowLongPtrW(edit, GWLP_WNDPROC,
+                                              reinterpret_cast<LONG_PTR>(&WindowProcedures::Edit));
+            }
+        } else if (d.control >= Control::Radio1) {
+            // One group: from the first radio button (WS_GROUP) to the end of the list.
+            const unsigned long first = d.control == Control::Radio1 ? WS_GROUP | WS_TABSTOP : 0;
+            AddControl(d.control, group, L"BUTTON", d.text, BS_AUTORADIOBUTTON | first, 0,
+                       geometry);
+        } else {
+            AddControl(d.control, group, L"BUTTON", d.text, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP,
+                       0, geometry);
+        }
+    }
+    SendMessageW(Window(Control::Radio1), BM_SETCHECK, BST_CHECKED, 0);
+    checkedMode_ = 1;
+    EnableWindow(Window(Control::Button3), FALSE);
+    geometry_[Control::Timer1] = {704, 520, 40, 24};
+}
+
+void Win32GuiHost::LoadMainWindow(const MainWindowEvents& events) {
+    events_ = events;
+    BuildWindow();
+    if (main_ == nullptr) {
+        std::fprintf(stderr, "zefra: the main window could not be created\n");
+        return;
+    }
+    consoleTarget.store(main_);
+    SetConsoleCtrlHandler(&WindowProcedures::Console, TRUE);
+    StartTimer();
+    // From here on size changes run the layout rule, also one that showing the window
+    // makes (a start maximised).
+    shown_ = true;
+    ShowWindow(main_, SW_SHOWDEFAULT);
+    UpdateWindow(main_);
+    // The created event runs from the message loop, once the window is up.
+    PostMessageW(main_, kCreatedMessage, 0, 0);
+}
+
+int Win32GuiHost::RunMessageLoop() {
+    int exitCode = 1;
+    if (shown_) {
+        MSG message{};
+        BOOL got;
+        while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+            // Tab, Shift+Tab, the arrow keys in the radio group, Space on a button.
+            if (main_ != nullptr && IsDialogMessageW(main_, &message)) {
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        exitCode = got == 0 ? static_cast<int>(message.wParam) : 1;
+    }
+    RunShutdownOnce();
+    return exitCode;
+}
+
+void Win32GuiHost::RegisterShutdownRoutine(std::function<void()> routine) {
+    shutdown_ = std::move(routine);
+}
+
+void Win32GuiHost::RunShutdownOnce() {
+    if (shutDown_) {
+        return;
+    }
+    shutDown_ = true;
+    std::fprintf(stderr, "zefra: shutting down\n");
+    if (shutdown_) {
+        shutdown_();
+    }
+}
+
+void Win32GuiHost::EndProgram(int exitCode) {
+    RunShutdownOnce();
+    std::exit(exitCode);
+}
+
+void Win32GuiHost::OnTerminateRequest() {
+    // Straight from the message loop, ending the loop ends the program. Deeper down a
+    // handler is running (a message box waits, a request reads) that would go on after
+    // the loop was told to end: the program ends here, with the shutdown routine.
+    if (handlerDepth_ == 0) {
+        PostQuitMessage(0);
+        return;
+    }
+    std::fprintf(stderr, "zefra: ending on a signal\n");
+    EndProgram(0);
+}
+
+void Win32GuiHost::Deliver(const std::function<void()>& handler) noexcept {
+    if (!handler) {
+        return;
+    }
+    ++handlerDepth_;
+    handler();
+    --handlerDepth_;
+}
+
+void Win32GuiHost::OnCommand(int id, int code) {
+    Control control;
+    if (!ControlOfId(id, control) || code != BN_CLICKED) {
+        return;
+    }
+    switch (control) {
+    case Control::Button1:
+        PressPlay();
+        return;
+    case Control::Button2:
+        Deliver(events_.uploadClicked);
+        return;
+    case Control::Radio1:
+    case Control::Radio2:
+    case Control::Radio3:
+    case Control::Radio4: {
+        // A radio button also reports a click when it merely gets the focus, and a click
+        // on the checked one changes nothing: only a newly checked one is an event.
+        const int mode = static_cast<int>(control) - static_cast<int>(Control::Radio1) + 1;
+        if (SendMessageW(Window(control), BM_GETCHECK, 0, 0) != BST_CHECKED ||
+            mode == checkedMode_) {
+            return;
+        }
+        checkedMode_ = mode;
+        if (events_.radioClicked) {
+            Deliver([this, mode] { events_.radioClicked(mode); });
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void Win32GuiHost::PressPlay() {
+    const HWND play = Window(Control::Button1);
+    if (play == nullptr || !IsWindowEnabled(play)) {
+        return;
+    }
+    SetBusy(true);
+    Deliver(events_.playClicked);
+    SetBusy(false);
+}
+
+void Win32GuiHost::OnSize(int width, int height) {
+    if (width == clientWidth_ && height == clientHeight_) {
+        return;
+    }
+    clientWidth_ = width;
+    clientHeight_ = height;
+    if (shown_) {
+        Deliver(events_.resized);
+    }
+}
+
+void Win32GuiHost::OnPollTimer() {
+    // As a GLib source is not dispatched inside its own dispatch: a handler that lets
+    // events run does not meet itself.
+    if (polling_) {
+        return;
+    }
+    polling_ = true;
+    Deliver(events_.pollTimer);
+    polling_ = false;
+}
+
+void Win32GuiHost::StartTimer() {
+    if (main_ == nullptr) {
+        return;
+    }
+    if (period_ > 0) {
+        SetTimer(main_, kPollTimerId, static_cast<UINT>(period_), nullptr);
+    } else {
+        KillTimer(main_, kPollTimerId);
+    }
+}
+
+void Win32GuiHost::SetBusy(bool busy) {
+    busy_ += busy ? 1 : -1;
+    if (busy_ > 0) {
+        SetCursor(SystemCursor(IDC_WAIT));
+        return;
+    }
+    // The pointer takes the shape of whatever it is over again, without waiting for it
+    // to move.
+    POINT pointer;
+    if (main_ == nullptr || !GetCursorPos(&pointer)) {
+        return;
+    }
+    const HWND under = WindowFromPoint(pointer);
+    if (under != nullptr && (under == main_ || IsChild(main_, under))) {
+        SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    }
+}
+
+void Win32GuiHost::ForgetWindows() {
+    HWND expected = main_;
+    consoleTarget.compare_exchange_strong(expected, nullptr);
+    main_ = nullptr;
+    savedFocus_ = nullptr;
+    windows_.clear();
+}
+
+HWND Win32GuiHost::Window(Control control) const {
+    const auto it = windows_.find(control);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+int Win32GuiHost::ReadControlProperty(Control control, Property property) {
+    if (property == Property::Period) {
+        return period_;
+    }
+    if (control == Control::MainWindow) {
+        RECT frame{};
+        switch (property) {
+        case Property::Left:
+        case Property::Top:
+            if (main_ == nullptr || !GetWindowRect(main_, &frame)) {
+                return 0;
+            }
+            return property == Property::Left ? frame.left : frame.top;
+        case Property::Width:
+            return clientWidth_ > 0 ? clientWidth_ : kDesignWidth;
+        case Property::Height:
+            return clientHeight_ > 0 ? clientHeight_ : kDesignHeight;
+        default:
+            return 0;
+        }
+    }
+    const auto it = geometry_.find(control);
+    if (it == geometry_.end()) {
+        return 0;
+    }
+    const Geometry& g = it->second;
+    switch (property) {
+    case Property::Left:
+        return g.left;
+    case Property::Top:
+        return g.top;
+    case Property::Width:
+        return g.width;
+    case Property::Height:
+        return g.height;
+    default:
+        return 0;
+    }
+}
+
+Text Win32GuiHost::ReadControlText(Control control) {
+    const HWND window = Window(control);
+    if (window == nullptr) {
+        return {};
+    }
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0) {
+        return {};
+    }
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(std::max(GetWindowTextW(window, text.data(), length + 1), 0)));
+    return GbkFromWide(text);
+}
+
+void Win32GuiHost::WriteControlProperty(Control control, Property property, int value) {
+    if (control == Control::Timer1 && property == Property::Period) {
+        if (value == period_) {
+            return;
+        }
+        period_ = value;
+        StartTimer();
+        return;
+    }
+    if (control == Control::MainWindow) {
+        if (main_ == nullptr) {
+            return;
+        }
+        RECT frame{};
+        GetWindowRect(main_, &frame);
+        if (property == Property::Left || property == Property::Top) {
+            const int left = property == Property::Left ? value : frame.left;
+            const int top = property == Property::Top ? value : frame.top;
+            SetWindowPos(main_, nullptr, left, top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else if (property == Property::Width || property == Property::Height) {
+            // The main window's width and height are its client area's.
+            RECT client{0, 0, property == Property::Width ? value : clientWidth_,
+                        property == Property::Height ? value : clientHeight_};
+            AdjustWindowRectEx(&client, static_cast<DWORD>(GetWindowLongPtrW(main_, GWL_STYLE)),
+                               FALSE, static_cast<DWORD>(GetWindowLongPtrW(main_, GWL_EXSTYLE)));
+            SetWindowPos(main_, nullptr, 0, 0, client.right - client.left,
+                         client.bottom - client.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return;
+    }
+    const auto it = geometry_.find(control);
+    if (it == geometry_.end()) {
+        return;
+    }
+    Geometry& g = it->second;
+    switch (property) {
+    case Property::Left:
+        g.left = value;
+        break;
+    case Property::Top:
+        g.top = value;
+        break;
+    case Property::Width:
+        g.width = value;
+        break;
+    case Property::Height:
+        g.height = value;
+        break;
+    default:
+        return;
+    }
+    // What was written reads back as written; the window cannot be narrower than nothing.
+    if (const HWND window = Window(control)) {
+        SetWindowPos(window, nullptr, g.left, g.top, std::max(g.width, 0), std::max(g.height, 0),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void Win32GuiHost::ShowMessage(const Text& text) {
+    const std::wstring wide = WideFromGbk(text);
+    // What the user is told also goes to the log (standard error).
+    std::fprintf(stderr, "zefra: message: %s\n", Utf8FromWide(wide).c_str());
+    // No owner, task-modal: every window of the thread takes no input while it is up.
+    MessageBoxW(nullptr, wide.c_str(), kCaption, MB_OK | MB_TASKMODAL);
+}
+
+WindowHandle Win32GuiHost::GetWindowHandle(Control control) {
+    return reinterpret_cast<WindowHandle>(Window(control));
+}
+
+void Win32GuiHost::NavigateBrowser(Control browser, const Text& address) {
+    if (browser == Control::Browser1) {
+        browserAddress_ = address;
+    }
+}
+
+void Win32GuiHost::OpenInDefaultBrowser(const Text& address) {
+    // Failures are not reported, as on Linux.
+    ShellExecuteW(nullptr, L"open", WideFromGbk(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+} // namespace zefra::windows_backend

@@ -1,0 +1,94 @@
+// The GUI host on Win32: the main window and its controls as plain user32 windows.
+// Sizes and positions are design pixels; the program declares no DPI awareness, so
+// the system scales the window on a screen above 96 DPI.
+#pragma once
+
+#include "state/gui_host.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+struct HWND__;
+struct HFONT__;
+
+namespace zefra::windows_backend {
+
+class Win32GuiHost final : public GuiHost {
+public:
+    Win32GuiHost();
+    ~Win32GuiHost() override;
+    Win32GuiHost(const Win32GuiHost&) = delete;
+    Win32GuiHost& operator=(const Win32GuiHost&) = delete;
+
+    bool Initialise() override;
+    void LoadMainWindow(const MainWindowEvents& events) override;
+    int RunMessageLoop() override;
+    void RegisterShutdownRoutine(std::function<void()> routine) override;
+    void EndProgram(int exitCode) override;
+    int ReadControlProperty(Control control, Property property) override;
+    Text ReadControlText(Control control) override;
+    void WriteControlProperty(Control control, Property property, int value) override;
+    void ShowMessage(const Text& text) override;
+    WindowHandle GetWindowHandle(Control control) override;
+    void NavigateBrowser(Control browser, const Text& address) override;
+    void OpenInDefaultBrowser(const Text& address) override;
+
+    // The window of a control; null for the timer and before LoadMainWindow.
+    HWND__* Window(Control control) const;
+    // The last address that the browser was told to show; the placeholder that stands
+    // in for the browser control shows nothing.
+    const Text& BrowserAddress() const { return browserAddress_; }
+
+private:
+    friend struct WindowProcedures;
+
+    struct Geometry {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    struct FontDeleter {
+        void operator()(HFONT__* font) const;
+    };
+
+    void BuildWindow();
+    HWND__* AddControl(Control control, HWND__* parent, const wchar_t* windowClass,
+                       const wchar_t* text, unsigned long style, unsigned long exStyle,
+                       Geometry geometry);
+    void OnCommand(int id, int code);
+    void OnSize(int width, int height);
+    void OnPollTimer();
+    void OnTerminateRequest();
+    void PressPlay();
+    // Runs a handler of the core, counting how deep handlers are nested.
+    void Deliver(const std::function<void()>& handler) noexcept;
+    void SetBusy(bool busy);
+    void StartTimer();
+    void RunShutdownOnce();
+    void ForgetWindows();
+
+    MainWindowEvents events_;
+    std::map<Control, HWND__*> windows_;
+    std::map<Control, Geometry> geometry_;
+    HWND__* main_ = nullptr;
+    HWND__* savedFocus_ = nullptr;
+    std::unique_ptr<HFONT__, FontDeleter> font_;
+    // The group box's and the edit box's own window procedures, which ours call on.
+    std::intptr_t groupProc_ = 0;
+    std::intptr_t editProc_ = 0;
+    std::function<void()> shutdown_;
+    bool shutDown_ = false;
+    bool oleInitialised_ = false;
+    bool destroying_ = false;
+    bool shown_ = false;
+    bool polling_ = false;
+    int period_ = 0;
+    int busy_ = 0;
+    int handlerDepth_ = 0;
+    int checkedMode_ = 1;
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    Text browserAddress_;
+};
+
+} // namespace zefra::windows_backend
