@@ -11,6 +11,6 @@ int main() {
     // Until the browser control arrives with SystemWindowSystem().
     windows_backend::PlaceholderWindowSystem windows;
     AppContext app(gui, HttpPorts{SystemInternetApi(), SystemEventPump()}, windows,
-                   SystemCodePage(), SystemDesBlock());
+                   SystemCodePage(), SystemDesBlock(), SystemSignatureCheck());
     return RunZefra(app);
 }

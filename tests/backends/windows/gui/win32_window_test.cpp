@@ -120,8 +120,9 @@ protected:
     fakes::FakeWindowSystem windows;
     fakes::FakeCodePage codePage;
     fakes::ToyDesBlock des;
+    fakes::ToySignatureCheck signatures;
     Win32GuiHost host;
-    AppContext app{host, HttpPorts{net, pump}, windows, codePage, des};
+    AppContext app{host, HttpPorts{net, pump}, windows, codePage, des, signatures};
 
     int created = 0;
     bool createdWhileShowing = false;
