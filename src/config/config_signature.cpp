@@ -8,19 +8,6 @@ namespace zefra {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 int Base64Digit(char c) {
     if (c >= 'A' && c <= 'Z') {
         return c - 'A';
@@ -80,8 +67,8 @@ bool ReadHex(std::string_view hex, std::span<unsigned char> out) {
         return false;
     }
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const int high = HexDigit(hex[2 * i]);
-        const int low = HexDigit(hex[2 * i + 1]);
+        const int high = HexDigitValue(hex[2 * i]);
+        const int low = HexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -56,6 +56,14 @@ Text MidText(std::string_view text, int position, int count);
 Text LeftText(std::string_view text, int count);
 Text RightText(std::string_view text, int count);
 
+// The value of a hexadecimal digit (either case), -1 for any other byte.
+constexpr int HexDigitValue(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
 // The first `count` characters (a double-byte character counts once and is never
 // split; a lead byte at the very end counts as one); the whole text when it has no
 // more.

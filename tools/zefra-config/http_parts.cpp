@@ -1,5 +1,7 @@
 #include "http_parts.h"
 
+#include "text/text.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -8,19 +10,6 @@
 namespace zefra::tools {
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -122,8 +111,9 @@ std::string TargetPath(std::string_view target) {
     std::string path;
     path.reserve(target.size());
     for (std::size_t i = 0; i < target.size(); ++i) {
-        const int high = i + 2 < target.size() && target[i] == '%' ? HexDigit(target[i + 1]) : -1;
-        const int low = high >= 0 ? HexDigit(target[i + 2]) : -1;
+        const int high =
+            i + 2 < target.size() && target[i] == '%' ? HexDigitValue(target[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(target[i + 2]) : -1;
         if (low >= 0) {
             path += static_cast<char>(high * 16 + low);
             i += 2;

@@ -247,7 +247,7 @@ void GtkGuiHost::OnSurfaceLayout(int width, int height) {
 
 int GtkGuiHost::RunMessageLoop() {
     g_main_loop_run(loop_);
-    RunShutdownOnce();
+    shutdown_.Run();
     return 0;
 }
 
@@ -270,22 +270,11 @@ void GtkGuiHost::Terminate() {
 }
 
 void GtkGuiHost::RegisterShutdownRoutine(std::function<void()> routine) {
-    shutdown_ = std::move(routine);
-}
-
-void GtkGuiHost::RunShutdownOnce() {
-    if (shutDown_) {
-        return;
-    }
-    shutDown_ = true;
-    std::fprintf(stderr, "zefra: shutting down\n");
-    if (shutdown_) {
-        shutdown_();
-    }
+    shutdown_.Register(std::move(routine));
 }
 
 void GtkGuiHost::EndProgram(int exitCode) {
-    RunShutdownOnce();
+    shutdown_.Run();
     std::exit(exitCode);
 }
 

@@ -3,6 +3,7 @@
 
 #include "backends/linux/webkit_engine.h"
 #include "state/gui_host.h"
+#include "state/shutdown_once.h"
 
 #include <functional>
 #include <map>
@@ -54,7 +55,6 @@ private:
     void SetBusy(bool busy);
     void BuildWindow();
     void Place(Control control, GtkWidget* parent, Geometry geometry);
-    void RunShutdownOnce();
     void OnSurfaceLayout(int width, int height);
     static void OnLayout(GdkSurface* surface, int width, int height, void* self);
 
@@ -65,8 +65,7 @@ private:
     GtkWidget* window_ = nullptr;
     std::unique_ptr<WebEngine> engine_; // from Initialise on
     GMainLoop* loop_ = nullptr;
-    std::function<void()> shutdown_;
-    bool shutDown_ = false;
+    ShutdownOnce shutdown_;
     unsigned timerSource_ = 0;
     int period_ = 0;
     int surfaceWidth_ = 0;

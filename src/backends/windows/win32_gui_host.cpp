@@ -400,27 +400,16 @@ int Win32GuiHost::RunMessageLoop() {
         }
         exitCode = got == 0 ? static_cast<int>(message.wParam) : 1;
     }
-    RunShutdownOnce();
+    shutdown_.Run();
     return exitCode;
 }
 
 void Win32GuiHost::RegisterShutdownRoutine(std::function<void()> routine) {
-    shutdown_ = std::move(routine);
-}
-
-void Win32GuiHost::RunShutdownOnce() {
-    if (shutDown_) {
-        return;
-    }
-    shutDown_ = true;
-    std::fprintf(stderr, "zefra: shutting down\n");
-    if (shutdown_) {
-        shutdown_();
-    }
+    shutdown_.Register(std::move(routine));
 }
 
 void Win32GuiHost::EndProgram(int exitCode) {
-    RunShutdownOnce();
+    shutdown_.Run();
     std::exit(exitCode);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "state/gui_host.h"
+#include "state/shutdown_once.h"
 
 #include <cstdint>
 #include <functional>
@@ -64,7 +65,6 @@ private:
     void Deliver(const std::function<void()>& handler) noexcept;
     void SetBusy(bool busy);
     void StartTimer();
-    void RunShutdownOnce();
     void ForgetWindows();
 
     MainWindowEvents events_;
@@ -76,8 +76,7 @@ private:
     // The group box's and the edit box's own window procedures, which ours call on.
     std::intptr_t groupProc_ = 0;
     std::intptr_t editProc_ = 0;
-    std::function<void()> shutdown_;
-    bool shutDown_ = false;
+    ShutdownOnce shutdown_;
     bool oleInitialised_ = false;
     bool destroying_ = false;
     bool shown_ = false;
