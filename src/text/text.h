@@ -56,6 +56,12 @@ Text MidText(std::string_view text, int position, int count);
 Text LeftText(std::string_view text, int count);
 Text RightText(std::string_view text, int count);
 
+// Whether `text` begins with `prefix`, ASCII letters folded as FindTextNoCase folds them.
+inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           FindTextNoCase(text.substr(0, prefix.size()), prefix) == 1;
+}
+
 // The value of a hexadecimal digit (either case), -1 for any other byte.
 constexpr int HexDigitValue(char c) {
     return c >= '0' && c <= '9'   ? c - '0'

@@ -34,11 +34,6 @@ struct ShareCleanup {
     void operator()(CURLSH* share) const { curl_share_cleanup(share); }
 };
 
-bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
-    return line.size() >= prefix.size() &&
-           FindTextNoCase(line.substr(0, prefix.size()), prefix) == 1;
-}
-
 // The platform's proxy list: entries separated by blanks or ";", each "scheme=host:port"
 // or "host:port". The entry for http (or the first without a scheme) is used.
 Text HttpProxyFromList(const Text& list) {

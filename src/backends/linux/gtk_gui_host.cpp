@@ -292,18 +292,7 @@ int GtkGuiHost::ReadControlProperty(Control control, Property property) {
         return period_;
     }
     const Geometry& g = geometry_[control];
-    switch (property) {
-    case Property::Left:
-        return g.left;
-    case Property::Top:
-        return g.top;
-    case Property::Width:
-        return g.width;
-    case Property::Height:
-        return g.height;
-    default:
-        return 0;
-    }
+    return g.Get(property);
 }
 
 Text GtkGuiHost::ReadControlText(Control control) {
@@ -343,20 +332,7 @@ void GtkGuiHost::WriteControlProperty(Control control, Property property, int va
         return;
     }
     Geometry& g = geometry_[control];
-    switch (property) {
-    case Property::Left:
-        g.left = value;
-        break;
-    case Property::Top:
-        g.top = value;
-        break;
-    case Property::Width:
-        g.width = value;
-        break;
-    case Property::Height:
-        g.height = value;
-        break;
-    default:
+    if (!g.Set(property, value)) {
         return;
     }
     GtkWidget* parent = gtk_widget_get_parent(widget);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "backends/linux/webkit_engine.h"
+#include "state/control_geometry.h"
 #include "state/gui_host.h"
 #include "state/shutdown_once.h"
 
@@ -48,9 +49,7 @@ public:
     void Terminate();
 
 private:
-    struct Geometry {
-        int left = 0, top = 0, width = 0, height = 0;
-    };
+    using Geometry = ControlGeometry;
     // Marks the window busy (pointer) while a long handler runs.
     void SetBusy(bool busy);
     void BuildWindow();

@@ -569,18 +569,7 @@ int Win32GuiHost::ReadControlProperty(Control control, Property property) {
         return 0;
     }
     const Geometry& g = it->second;
-    switch (property) {
-    case Property::Left:
-        return g.left;
-    case Property::Top:
-        return g.top;
-    case Property::Width:
-        return g.width;
-    case Property::Height:
-        return g.height;
-    default:
-        return 0;
-    }
+    return g.Get(property);
 }
 
 Text Win32GuiHost::ReadControlText(Control control) {
@@ -634,20 +623,7 @@ void Win32GuiHost::WriteControlProperty(Control control, Property property, int 
         return;
     }
     Geometry& g = it->second;
-    switch (property) {
-    case Property::Left:
-        g.left = value;
-        break;
-    case Property::Top:
-        g.top = value;
-        break;
-    case Property::Width:
-        g.width = value;
-        break;
-    case Property::Height:
-        g.height = value;
-        break;
-    default:
+    if (!g.Set(property, value)) {
         return;
     }
     // What was written reads back as written; the window cannot be narrower than nothing.

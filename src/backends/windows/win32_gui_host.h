@@ -3,6 +3,7 @@
 // the system scales the window on a screen above 96 DPI.
 #pragma once
 
+#include "state/control_geometry.h"
 #include "state/gui_host.h"
 #include "state/shutdown_once.h"
 
@@ -45,9 +46,7 @@ public:
 private:
     friend struct WindowProcedures;
 
-    struct Geometry {
-        int left = 0, top = 0, width = 0, height = 0;
-    };
+    using Geometry = ControlGeometry;
     struct FontDeleter {
         void operator()(HFONT__* font) const;
     };

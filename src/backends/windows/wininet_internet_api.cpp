@@ -132,11 +132,6 @@ bool CrackHttpUrl(const std::string& url, HttpAddress& address) {
     return true;
 }
 
-bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
-    return line.size() >= prefix.size() &&
-           FindTextNoCase(line.substr(0, prefix.size()), prefix) == 1;
-}
-
 // The header text without the lines that describe a body.
 Text WithoutBodyLines(const Text& headers) {
     Text kept;
