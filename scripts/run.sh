@@ -32,7 +32,7 @@ wait_for_line() { # file, text, count
 
 build/bin/zefra-config serve --port 18080 --root "$site" \
     --server http://127.0.0.1:18080/server.html --home http://127.0.0.1:18080/home.html \
-    >"$logs/config.log" 2>&1 &
+    --log "$logs/config-requests.log" >"$logs/config.log" 2>&1 &
 pids+=($!)
 build/bin/zefra-demo --site "$site" --log "$logs/demo-requests.log" >"$logs/demo.log" 2>&1 &
 pids+=($!)
@@ -57,12 +57,19 @@ pids+=($!)
 build/bin/zefra >"$logs/zefra.log" 2>&1 &
 zefra=$!
 pids+=($zefra)
+# The main window by its title (GTK sets only _NET_WM_NAME for it), once the home
+# page it shows has been asked for.
 window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --pid "$zefra" --name . 2>/dev/null | tail -1) && [ -n "$window" ] && break
+for _ in $(seq 150); do
+    for id in $(xdotool search --pid "$zefra" 2>/dev/null); do
+        if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -qF '"Zefra1.0-'; then
+            window=$id
+        fi
+    done
+    [ -n "$window" ] && grep -q "GET /home.html" "$logs/config-requests.log" 2>/dev/null && break
     sleep 0.2
 done
-sleep 3
+sleep 1
 read -r x y <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}')"
 xdotool mousemove --sync $((x + 321)) $((y + 476)) click 1
 xdotool type --delay 5 "http://127.0.0.1:18081/media/sample.mp4"
