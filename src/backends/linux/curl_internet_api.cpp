@@ -1,6 +1,7 @@
 #include "backends/linux/curl_internet_api.h"
 
 #include "backends/linux/cookie_domain.h"
+#include "net/redirect.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,9 +87,8 @@ bool IsPlainPath(const Text& path) {
 // sent as "Name;" (libcurl's form for it: "Name:" alone would remove the header).
 // libcurl's own Accept, Content-Type and Expect lines are switched off unless the text
 // has them, so that nothing but the text, Host, User-Agent and the body's length is
-// sent. Without `bodyLines` the text's Content-Type and Content-Length lines are left
-// out (a request that a redirect turned into a GET has no body).
-curl_slist* HeaderList(const Text& headers, bool bodyLines) {
+// sent.
+curl_slist* HeaderList(const Text& headers) {
     bool hasAccept = false;
     bool hasContentType = false;
     bool hasExpect = false;
@@ -107,12 +107,8 @@ curl_slist* HeaderList(const Text& headers, bool bodyLines) {
         if (line.empty()) {
             continue;
         }
-        const bool contentType = StartsWithNoCase(line, "Content-Type:");
-        if (!bodyLines && (contentType || StartsWithNoCase(line, "Content-Length:"))) {
-            continue;
-        }
         hasAccept = hasAccept || StartsWithNoCase(line, "Accept:");
-        hasContentType = hasContentType || contentType;
+        hasContentType = hasContentType || StartsWithNoCase(line, "Content-Type:");
         hasExpect = hasExpect || StartsWithNoCase(line, "Expect:");
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos &&
@@ -140,10 +136,6 @@ long StatusOf(std::string_view line) {
         status = status * 10 + (line[i] - '0');
     }
     return status;
-}
-
-bool IsRedirect(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 void EnsureCurlInitialised() {
@@ -258,7 +250,7 @@ struct CurlInternetApi::Entry {
         }
         if (line.empty()) {
             entry->headerBlockEnded = true;
-            entry->redirecting = IsRedirect(entry->status) && entry->hasLocation;
+            entry->redirecting = IsFollowedRedirect(entry->status) && entry->hasLocation;
         } else if (StartsWithNoCase(line, "Location:")) {
             entry->hasLocation = true;
         }
@@ -359,7 +351,7 @@ bool CurlInternetApi::Send(InternetHandle request, const Text& headers, const Te
     entry->body = body;
 
     entry->headerText = headers;
-    entry->headerList.reset(HeaderList(headers, true));
+    entry->headerList.reset(HeaderList(headers));
 
     const Text base = "http://" + entry->host + ":" + std::to_string(entry->port);
     if (IsPlainPath(entry->objectPath)) {
@@ -477,16 +469,11 @@ bool CurlInternetApi::FollowRedirect(Entry& entry) {
     entry.Detach();
     curl_easy_setopt(easy, CURLOPT_URL, next.c_str());
     curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, nullptr);
-    // As browsers do: 303 always, 301 and 302 after a POST, go on as a GET without a
-    // body; 307 and 308 repeat the request as it was.
-    const Text upperVerb = ToUpperAscii(entry.verb);
-    const bool toGet = !entry.verb.empty() && upperVerb != "GET" && upperVerb != "HEAD" &&
-                       (entry.status == 303 ||
-                        (upperVerb == "POST" && (entry.status == 301 || entry.status == 302)));
-    if (toGet) {
+    if (RedirectTurnsIntoGet(entry.verb, entry.status)) {
         entry.verb = "GET";
         entry.body.clear();
-        entry.headerList.reset(HeaderList(entry.headerText, false));
+        entry.headerText = WithoutBodyLines(entry.headerText);
+        entry.headerList.reset(HeaderList(entry.headerText));
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, entry.headerList.get());
     }
     entry.ApplyMethod();

@@ -1,5 +1,7 @@
 #include "backends/windows/wininet_internet_api.h"
 
+#include "net/redirect.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -81,10 +83,6 @@ DWORD StatusOf(HINTERNET request) {
     return status;
 }
 
-bool IsRedirect(DWORD status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // `relative` read against `base`, unencoded: the server's bytes go on as it wrote them.
 std::string CombineUrl(const std::string& base, const std::string& relative) {
     std::string url(INTERNET_MAX_URL_LENGTH, '\0');
@@ -130,23 +128,6 @@ bool CrackHttpUrl(const std::string& url, HttpAddress& address) {
         address.objectPath = "/";
     }
     return true;
-}
-
-// The header text without the lines that describe a body.
-Text WithoutBodyLines(const Text& headers) {
-    Text kept;
-    std::size_t start = 0;
-    while (start < headers.size()) {
-        std::size_t end = headers.find('\n', start);
-        end = end == Text::npos ? headers.size() : end + 1;
-        const std::string_view line(headers.data() + start, end - start);
-        if (!StartsWithNoCase(line, "Content-Type:") &&
-            !StartsWithNoCase(line, "Content-Length:")) {
-            kept += line;
-        }
-        start = end;
-    }
-    return kept;
 }
 
 Text HttpUrl(const Text& host, INTERNET_PORT port, const Text& objectPath) {
@@ -275,7 +256,7 @@ bool WinInetInternetApi::Send(InternetHandle request, const Text& headers, const
         HINTERNET answering = Answering(request);
         const DWORD status = StatusOf(answering);
         const std::string location =
-            IsRedirect(status) ? QueryText(answering, HTTP_QUERY_LOCATION) : std::string();
+            IsFollowedRedirect(status) ? QueryText(answering, HTTP_QUERY_LOCATION) : std::string();
         // A redirect without an address is an answer like any other.
         if (location.empty()) {
             return true;
@@ -295,11 +276,7 @@ bool WinInetInternetApi::FollowRedirect(Request& state, unsigned long status,
         return false;
     }
     ++state.redirects;
-    // As browsers do: 303 always, 301 and 302 after a POST, go on as a GET without a
-    // body; 307 and 308 repeat the request as it was.
-    const Text upperVerb = ToUpperAscii(state.verb);
-    if (!state.verb.empty() && upperVerb != "GET" && upperVerb != "HEAD" &&
-        (status == 303 || (upperVerb == "POST" && (status == 301 || status == 302)))) {
+    if (RedirectTurnsIntoGet(state.verb, static_cast<long>(status))) {
         state.verb = "GET";
         state.body.clear();
         state.headers = WithoutBodyLines(state.headers);
