@@ -40,13 +40,19 @@ Text WideToGbk(const Bytes& bytes, CodePage& codePage) {
     for (std::size_t i = 0; i < units; ++i) {
         wide[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     }
-    const std::size_t needed = codePage.Utf16ToGbk(wide.data(), units, nullptr, 0);
+    return Utf16ToGbk(wide, codePage);
+}
+
+Text Utf16ToGbk(std::u16string_view wide, CodePage& codePage) {
+    if (wide.empty()) {
+        return {};
+    }
+    const std::size_t needed = codePage.Utf16ToGbk(wide.data(), wide.size(), nullptr, 0);
     if (needed == 0) {
         return {};
     }
     Text gbk(needed, '\0');
-    const std::size_t written = codePage.Utf16ToGbk(wide.data(), units, gbk.data(), needed);
-    gbk.resize(written);
+    gbk.resize(codePage.Utf16ToGbk(wide.data(), wide.size(), gbk.data(), needed));
     return TextUpToZero(gbk);
 }
 

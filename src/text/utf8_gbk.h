@@ -6,6 +6,7 @@
 #include "text/text.h"
 
 #include <string>
+#include <string_view>
 
 namespace zefra {
 
@@ -20,5 +21,8 @@ Bytes Utf8ToWide(const Bytes& bytes, CodePage& codePage);
 Text WideToGbk(const Bytes& bytes, CodePage& codePage);
 // The UTF-16 units of a GBK text, for hosts that show texts in UTF-16 or UTF-8.
 std::u16string GbkToUtf16(const Text& text, CodePage& codePage);
+// The GBK text of UTF-16 units up to the first U+0000, for hosts that read texts in
+// UTF-16.
+Text Utf16ToGbk(std::u16string_view wide, CodePage& codePage);
 
 } // namespace zefra

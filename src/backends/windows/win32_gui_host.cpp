@@ -1,6 +1,6 @@
 #include "backends/windows/win32_gui_host.h"
 
-#include "backends/windows/windows_text.h"
+#include "backends/windows/gbk_wide.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,7 @@
 // A stand-in for the window system until the browser control arrives: the browser's
 // place holds a plain window with no document, so no document window is ever found and
-// the poll timer keeps trying. Replaced by SystemWindowSystem() with the browser control.
+// the poll timer keeps trying. SystemWindowSystem() gives it until the browser control
+// comes with a window system of its own.
 #pragma once
 
 #include "page/window_system.h"
