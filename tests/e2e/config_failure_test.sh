@@ -5,9 +5,6 @@ source "$(dirname "$0")/lib.sh"
 start_display || exit 1
 start_zefra
 check "the message box says so, and Enter dismisses it" expect_message "连接服务器失败！请稍后在试！"
-check "then zefra ends" wait_for 15 bash -c "! kill -0 $ZEFRA_PID 2>/dev/null"
-status=124
-kill -0 "$ZEFRA_PID" 2>/dev/null || { wait "$ZEFRA_PID"; status=$?; }
-check "zefra ends with exit code 1" test "$status" -eq 1
+check "then zefra ends with exit code 1" ended_with 15 1
 check "the shutdown routine ran once" test "$(grep -c 'zefra: shutting down' "$WORK/zefra.log")" -eq 1
 finish

@@ -10,6 +10,7 @@
 #include "backends/system_ports.h"
 #include "config/cipher.h"
 #include "config/config_text.h"
+#include "net/url.h"
 #include "state/build_constants.h"
 #include "support/raw_http_server.h"
 
@@ -28,12 +29,6 @@ namespace {
 
 using zefra::testing::RawHttpServer;
 using zefra::testing::RawReply;
-
-int PortOf(const char* host) {
-    const std::string text = host;
-    const auto colon = text.find(':');
-    return colon == std::string::npos ? 80 : std::stoi(text.substr(colon + 1));
-}
 
 std::string Payload(const std::string& config) {
     const zefra::Bytes payload = zefra::ConfigEncrypt(
@@ -167,10 +162,11 @@ int main(int argc, char** argv) {
         const std::string kind = argv[2];
         servers.push_back(std::make_unique<RawHttpServer>(
             [kind](const std::string&) { return ConfigReply(kind); },
-            PortOf(zefra::kConfigServerHost)));
+            zefra::UrlPort(std::string("http://") + zefra::kConfigServerHost + "/")));
     } else if (mode == "parse") {
         for (const char* host : {zefra::kParseHostA, zefra::kParseHostB, zefra::kParseHostC}) {
-            servers.push_back(std::make_unique<RawHttpServer>(&ParseReply, PortOf(host)));
+            servers.push_back(std::make_unique<RawHttpServer>(
+                &ParseReply, zefra::UrlPort(std::string("http://") + host + "/")));
         }
     } else {
         std::fprintf(stderr, "usage: %s config CASE | parse\n", argv[0]);

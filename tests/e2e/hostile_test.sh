@@ -15,14 +15,6 @@ start_hostile() {
     wait_for 10 grep -q listening "$WORK/hostile.out"
 }
 stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
-# ended_with SECONDS CODE: $ZEFRA_PID ends within SECONDS with exit code CODE. (Not in a
-# subshell: only this shell can wait for its child.)
-ended_with() {
-    wait_for "$1" bash -c "! kill -0 $ZEFRA_PID 2>/dev/null" || return 1
-    wait "$ZEFRA_PID"
-    local status=$?
-    [ "$status" -eq "$2" ] || { echo "exit code $status" >&2; return 1; }
-}
 # terminated_within MS: SIGTERM ends $ZEFRA_PID within MS milliseconds, with exit code 0.
 terminated_within() {
     local started=$(date +%s%N)

@@ -94,6 +94,15 @@ start_zefra() {
     PIDS+=($ZEFRA_PID)
 }
 
+# ended_with SECONDS CODE: $ZEFRA_PID ends within SECONDS with exit code CODE. (Not in a
+# subshell: only this shell can wait for its child.)
+ended_with() {
+    wait_for "$1" bash -c "! kill -0 $ZEFRA_PID 2>/dev/null" || return 1
+    wait "$ZEFRA_PID"
+    local status=$?
+    [ "$status" -eq "$2" ] || { echo "exit code $status" >&2; return 1; }
+}
+
 # The X window of $ZEFRA_PID whose title is $1, printed; fails when there is none.
 window_titled() {
     local id

@@ -9,10 +9,7 @@ start_display || exit 1
 start_server "http://127.0.0.1:18080/server.html" "http://127.0.0.1:18080/home.html" || exit 1
 start_zefra
 check "an unsigned configuration is refused in a message box" expect_message "配置签名无效！"
-check "then zefra ends" wait_for 15 bash -c "! kill -0 $ZEFRA_PID 2>/dev/null"
-status=124
-kill -0 "$ZEFRA_PID" 2>/dev/null || { wait "$ZEFRA_PID"; status=$?; }
-check "with exit code 1" test "$status" -eq 1
+check "then zefra ends with exit code 1" ended_with 15 1
 check "having gone nowhere" bash -c "! grep -qF 'GET /server.html' '$WORK/requests.log'"
 stop_server
 

@@ -16,12 +16,6 @@ start_wine_zefra() {
     ZEFRA_PID=$!
     PIDS+=($ZEFRA_PID)
 }
-ended_with() { # SECONDS CODE
-    wait_for "$1" bash -c "! kill -0 $ZEFRA_PID 2>/dev/null" || return 1
-    wait "$ZEFRA_PID"
-    local status=$?
-    [ "$status" -eq "$2" ] || { echo "exit code $status" >&2; return 1; }
-}
 
 start_wine_zefra
 check "without a configuration server the user is told so" \
