@@ -8,6 +8,7 @@
 #include "serve.h"
 #include "signing.h"
 #include "text/utf8_gbk.h"
+#include "tool_platform.h"
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -16,14 +17,13 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <unistd.h>
 
 namespace {
 
 using zefra::Bytes;
 using zefra::Text;
 
-// Command-line words arrive in the terminal's UTF-8; the system's texts are GBK.
+// Command-line words are UTF-8 (tool_platform.h); the system's texts are GBK.
 Text GbkFromArgument(const std::string& utf8) {
     return zefra::Utf8ToGbk(zefra::BytesFromText(utf8), zefra::SystemCodePage());
 }
@@ -41,7 +41,7 @@ int Fail(const std::string& message) {
 // to a terminal, where they would only garble it.
 int WriteOut(const Bytes& bytes, const std::string& path, bool binary) {
     if (path == "-") {
-        if (binary && isatty(STDOUT_FILENO)) {
+        if (binary && zefra::tools::StandardOutputIsTerminal()) {
             return Fail("refusing to write a binary payload to a terminal; use -o FILE or a pipe");
         }
         std::cout.write(reinterpret_cast<const char*>(bytes.data()),
@@ -49,7 +49,7 @@ int WriteOut(const Bytes& bytes, const std::string& path, bool binary) {
         std::cout.flush();
         return std::cout ? 0 : Fail("cannot write to standard output");
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(zefra::tools::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -59,6 +59,7 @@ int WriteOut(const Bytes& bytes, const std::string& path, bool binary) {
 } // namespace
 
 int main(int argc, char** argv) {
+    zefra::tools::UseBinaryStandardStreams();
     std::ios::sync_with_stdio(false);
     std::cin >> std::noskipws;
 
@@ -118,8 +119,16 @@ int main(int argc, char** argv) {
     keygen->add_option("-o,--output", keyFile, "Key file to create (mode 0600, never replaced)")
         ->required();
 
-    CLI11_PARSE(app, argc, argv);
+    const std::vector<std::string> words = zefra::tools::Utf8Arguments(argc, argv);
+    std::vector<const char*> wordPointers;
+    for (const std::string& word : words) {
+        wordPointers.push_back(word.c_str());
+    }
+    CLI11_PARSE(app, static_cast<int>(wordPointers.size()), wordPointers.data());
 
+    if ((*keygen || !signKeyFile.empty()) && !zefra::tools::CanSign()) {
+        return Fail(zefra::tools::kNoSigningHere);
+    }
     if (*keygen) {
         const std::optional<zefra::tools::Ed25519PrivateKey> key = zefra::tools::NewPrivateKey();
         if (!key) {

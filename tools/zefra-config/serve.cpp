@@ -2,6 +2,7 @@
 
 #include "common/request_log.h"
 #include "http_parts.h"
+#include "tool_platform.h"
 
 #include <array>
 #include <boost/asio/ip/tcp.hpp>
@@ -18,7 +19,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -247,8 +247,8 @@ bool IsKnownMethod(http::verb method) {
 class Site {
 public:
     Site(const ServeOptions& options, std::ostream* log)
-        : payload_(options.payload.begin(), options.payload.end()), root_(options.root),
-          headerTimeout_(options.headerTimeout), log_(log) {}
+        : payload_(options.payload.begin(), options.payload.end()),
+          root_(PathFromUtf8(options.root)), headerTimeout_(options.headerTimeout), log_(log) {}
 
     std::chrono::milliseconds HeaderTimeout() const { return headerTimeout_; }
 
@@ -314,13 +314,15 @@ private:
         }
         Resource resource;
         beast::error_code openError;
-        resource.content.file.open(name->c_str(), beast::file_mode::scan, openError);
+        // The file layer takes narrow names: on Windows, names outside the ANSI code page are
+        // not served.
+        resource.content.file.open(name->string().c_str(), beast::file_mode::scan, openError);
         const std::uint64_t size = openError ? 0 : resource.content.file.size(openError);
         if (openError) {
             return std::nullopt;
         }
         resource.content.pieces.push_back({.offset = 0, .length = size, .fromFile = true});
-        resource.contentType = ContentTypeOfFile(name->filename().native());
+        resource.contentType = ContentTypeOfFile(name->filename().string());
         if (resource.contentType.empty() && size > 0) {
             resource.contentType = "text/plain";
         }
@@ -563,16 +565,6 @@ std::optional<tcp::acceptor> Listen(net::io_context& io, const std::string& host
     return std::nullopt;
 }
 
-// Each open connection holds a descriptor, slow ones until their deadline: the soft limit
-// (often 1,024) should not be what turns clients away.
-void RaiseDescriptorLimit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 } // namespace
 
 int Serve(const ServeOptions& options) {
@@ -581,11 +573,12 @@ int Serve(const ServeOptions& options) {
     if (options.log == "-") {
         log = &std::cerr;
     } else if (!options.log.empty()) {
-        logFile = std::make_unique<std::ofstream>(options.log, std::ios::app);
+        logFile = std::make_unique<std::ofstream>(PathFromUtf8(options.log), std::ios::app);
         log = logFile.get();
     }
     std::error_code error;
-    if (!options.root.empty() && !std::filesystem::is_directory(options.root, error)) {
+    if (!options.root.empty() &&
+        !std::filesystem::is_directory(PathFromUtf8(options.root), error)) {
         std::cerr << "zefra-config: no such folder: " << options.root << "\n";
         return 1;
     }
@@ -598,7 +591,7 @@ int Serve(const ServeOptions& options) {
                   << "\n";
         return 1;
     }
-    RaiseDescriptorLimit();
+    RaiseConnectionLimit();
     std::cout << "listening on http://" << options.host << ":" << acceptor->local_endpoint().port()
               << std::endl;
     Listener listener(io, std::move(*acceptor), site);

@@ -1,5 +1,5 @@
 // The operator's half of the configuration's signature: Ed25519 private keys and
-// signing, over nettle (linked with the backend). The program only verifies.
+// signing (over nettle on Linux, where the backend links it). The program only verifies.
 #pragma once
 
 #include "config/signature_check.h"
@@ -10,6 +10,13 @@
 #include <string>
 
 namespace zefra::tools {
+
+// Whether this build signs at all; when it does not, the other functions must not be
+// called, and kNoSigningHere tells the operator why.
+bool CanSign();
+inline constexpr char kNoSigningHere[] =
+    "this build cannot sign configurations (the system offers no Ed25519); "
+    "sign with the Linux build of zefra-config";
 
 // RFC 8032's 32-byte secret, from which the public key and every signature derive.
 using Ed25519PrivateKey = std::array<unsigned char, 32>;

@@ -1,6 +1,6 @@
-#include "signing.h"
-
 #include "config/config_signature.h"
+#include "signing.h"
+#include "tool_platform.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -36,6 +36,10 @@ private:
 };
 
 } // namespace
+
+bool CanSign() {
+    return true;
+}
 
 std::optional<Ed25519PrivateKey> NewPrivateKey() {
     Ed25519PrivateKey key{};
@@ -87,7 +91,7 @@ bool WriteKeyFile(const std::string& path, const Ed25519PrivateKey& key, std::st
 }
 
 std::optional<Ed25519PrivateKey> ReadKeyFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) {
         error = "cannot read the key file " + path;
         return std::nullopt;
