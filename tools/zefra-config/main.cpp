@@ -7,6 +7,7 @@
 #include "config/config_text.h"
 #include "serve.h"
 #include "signing.h"
+#include "state/build_constants.h"
 #include "text/utf8_gbk.h"
 #include "tool_platform.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
                  "Texts are GBK inside the payload; addresses and pass phrases given on the\n"
                  "command line are converted from UTF-8."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("zefra-config ") + zefra::kVersion);
 
     std::string passPhrase = zefra::kConfigPassPhrase;
     std::string output = "-";

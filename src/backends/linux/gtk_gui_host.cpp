@@ -90,6 +90,9 @@ GtkGuiHost::~GtkGuiHost() {
 
 bool GtkGuiHost::Initialise() {
     if (!gtk_init_check()) {
+        // Started where there is no display (over SSH, say): the one thing to tell.
+        g_printerr("zefra: cannot open a display; run Zefra in a desktop session, or set "
+                   "DISPLAY (X11) or WAYLAND_DISPLAY to the display to use\n");
         return false;
     }
     loop_ = g_main_loop_new(nullptr, FALSE);
