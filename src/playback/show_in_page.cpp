@@ -9,7 +9,7 @@ namespace {
 
 constexpr char kIframeTemplate[] =
     "<IFRAME marginHeight=0 width=\"100%\" height=\"100%\" src=\"{url}\" frameBorder=0 "
-    "allowTransparency marginWidth=0 scrolling=no></IFRAME>";
+    "allowTransparency marginWidth=0 scrolling=no allowfullscreen></IFRAME>";
 constexpr char kPlaceholder[] = "{url}";
 constexpr char kScriptPrefix[] = "document.body.style.margin='0px';document.body.style.overflow="
                                  "'hidden';document.body.innerHTML='";

@@ -145,7 +145,7 @@ TEST_F(AppTest, EmbedScriptIsThePartsScriptForOrdinaryAddresses) {
     const Text expected =
         "document.body.style.margin='0px';document.body.style.overflow='hidden';"
         "document.body.innerHTML='<IFRAME marginHeight=0 width=\"100%\" height=\"100%\" src=\"" +
-        address + "\" frameBorder=0 allowTransparency marginWidth=0 scrolling=no></IFRAME>'";
+        address + "\" frameBorder=0 allowTransparency marginWidth=0 scrolling=no allowfullscreen></IFRAME>'";
     EXPECT_EQ(EmbedScript(address), expected);
     EXPECT_EQ(EmbedScript(address).size(), 222 + address.size());
     EXPECT_EQ(EmbedScript("").size(), 222u);

@@ -168,6 +168,7 @@ void GtkGuiHost::BuildWindow() {
     }
     gtk_check_button_set_active(GTK_CHECK_BUTTON(widgets_[Control::Radio1]), TRUE);
     gtk_widget_set_sensitive(widgets_[Control::Button3], FALSE);
+    ConnectFullScreen();
     geometry_[Control::Timer1] = {704, 520, 40, 24};
 }
 
@@ -242,6 +243,9 @@ void GtkGuiHost::OnSurfaceLayout(int width, int height) {
     const bool first = surfaceWidth_ == 0;
     surfaceWidth_ = width;
     surfaceHeight_ = height;
+    if (pageFillsWindow_) {
+        ApplyGeometry(Control::Browser1);
+    }
     // The window opens in its design layout; later size changes run the layout rule.
     if (!first && events_.resized) {
         events_.resized();
@@ -334,15 +338,96 @@ void GtkGuiHost::WriteControlProperty(Control control, Property property, int va
     if (widget == nullptr || control == Control::MainWindow) {
         return;
     }
-    Geometry& g = geometry_[control];
-    if (!g.Set(property, value)) {
+    if (geometry_[control].Set(property, value)) {
+        ApplyGeometry(control);
+    }
+}
+
+void GtkGuiHost::ApplyGeometry(Control control) {
+    GtkWidget* widget = Widget(control);
+    if (widget == nullptr) {
         return;
+    }
+    Geometry g = geometry_[control];
+    if (pageFillsWindow_ && control == Control::Browser1) {
+        g = {0, 0, surfaceWidth_, surfaceHeight_};
     }
     GtkWidget* parent = gtk_widget_get_parent(widget);
     if (parent != nullptr && GTK_IS_FIXED(parent)) {
         gtk_fixed_move(GTK_FIXED(parent), widget, g.left, g.top);
     }
     gtk_widget_set_size_request(widget, std::max(g.width, 0), std::max(g.height, 0));
+}
+
+void GtkGuiHost::SetPageFillsWindow(bool fill) {
+    if (fill == pageFillsWindow_) {
+        return;
+    }
+    pageFillsWindow_ = fill;
+    gtk_widget_set_visible(widgets_[Control::GroupBox1], !fill);
+    ApplyGeometry(Control::Browser1);
+}
+
+void GtkGuiHost::ToggleFullScreen() {
+    if (pageFillsWindow_) {
+        LeaveFullScreen();
+        return;
+    }
+    SetPageFillsWindow(true);
+    gtk_window_fullscreen(GTK_WINDOW(window_));
+}
+
+void GtkGuiHost::LeaveFullScreen() {
+    if (pageAskedFullScreen_) {
+        // The engine ends the page's full screen and then restores the window, which
+        // brings the leave-fullscreen signal.
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widgets_[Control::Browser1]),
+                                            "document.exitFullscreen()", -1, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+        return;
+    }
+    gtk_window_unfullscreen(GTK_WINDOW(window_));
+    SetPageFillsWindow(false);
+}
+
+void GtkGuiHost::ConnectFullScreen() {
+    // A page's request: the engine makes the window full screen after this handler.
+    g_signal_connect(widgets_[Control::Browser1], "enter-fullscreen",
+                     G_CALLBACK(+[](WebKitWebView*, gpointer self) -> gboolean {
+                         auto* host = static_cast<GtkGuiHost*>(self);
+                         host->pageAskedFullScreen_ = true;
+                         host->SetPageFillsWindow(true);
+                         return FALSE;
+                     }),
+                     this);
+    g_signal_connect(widgets_[Control::Browser1], "leave-fullscreen",
+                     G_CALLBACK(+[](WebKitWebView*, gpointer self) -> gboolean {
+                         auto* host = static_cast<GtkGuiHost*>(self);
+                         host->pageAskedFullScreen_ = false;
+                         host->SetPageFillsWindow(false);
+                         return FALSE;
+                     }),
+                     this);
+    // F11 anywhere in the window; Escape only while full screen, so that the page and
+    // the link box keep it otherwise. Captured before the focused widget sees the key.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType,
+                                    gpointer self) -> gboolean {
+                         auto* host = static_cast<GtkGuiHost*>(self);
+                         if (key == GDK_KEY_F11) {
+                             host->ToggleFullScreen();
+                             return TRUE;
+                         }
+                         if (key == GDK_KEY_Escape && host->pageFillsWindow_) {
+                             host->LeaveFullScreen();
+                             return TRUE;
+                         }
+                         return FALSE;
+                     }),
+                     this);
+    gtk_widget_add_controller(window_, keys);
 }
 
 void GtkGuiHost::ShowMessage(const Text& text) {

@@ -47,6 +47,9 @@ public:
     void Quit();
     // SIGINT and SIGTERM: ends the program promptly whatever it is doing.
     void Terminate();
+    // F11: the page alone fills the screen, or the window comes back as it was.
+    void ToggleFullScreen();
+    bool IsFullScreen() const { return pageFillsWindow_; }
 
 private:
     using Geometry = ControlGeometry;
@@ -55,6 +58,14 @@ private:
     void BuildWindow();
     void Place(Control control, GtkWidget* parent, Geometry geometry);
     void OnSurfaceLayout(int width, int height);
+    // Puts a control where the core last placed it; while the page fills the window the
+    // browser takes the whole window and the group box is hidden instead.
+    void ApplyGeometry(Control control);
+    // Full screen: the page fills the window, the group box is hidden, the core's
+    // placements are kept and applied on the way back.
+    void SetPageFillsWindow(bool fill);
+    void LeaveFullScreen();
+    void ConnectFullScreen();
     static void OnLayout(GdkSurface* surface, int width, int height, void* self);
 
     EngineOptions options_;
@@ -70,6 +81,9 @@ private:
     int surfaceWidth_ = 0;
     int surfaceHeight_ = 0;
     unsigned signalSources_[2] = {0, 0};
+    bool pageFillsWindow_ = false;
+    // The page asked for full screen (a player's button): the engine leaves it.
+    bool pageAskedFullScreen_ = false;
 };
 
 } // namespace zefra::linux_backend

@@ -103,5 +103,45 @@ TEST_F(GtkWindowTest, AResizeRunsTheLayoutRule) {
     EXPECT_EQ(static_cast<int>(group.size.width), 872);
 }
 
+// Full screen from a maximised window: the page fills the screen with the group box
+// hidden, and leaving brings back the maximised window with the layout rule's values.
+TEST_F(GtkWindowTest, FullScreenReturnsToTheMaximisedLayout) {
+    GtkWindow* window = GTK_WINDOW(host.Widget(Control::MainWindow));
+    gtk_window_maximize(window);
+    ASSERT_TRUE(RunUntil([&] { return gtk_window_is_maximized(window); }));
+    ASSERT_TRUE(RunUntil([&] {
+        return static_cast<int>(Box(Control::Browser1).size.width) ==
+               host.ReadControlProperty(Control::MainWindow, Property::Width) - 8;
+    }));
+    const int width = host.ReadControlProperty(Control::MainWindow, Property::Width);
+    const int height = host.ReadControlProperty(Control::MainWindow, Property::Height);
+
+    host.ToggleFullScreen();
+    ASSERT_TRUE(RunUntil([&] { return gtk_window_is_fullscreen(window); }));
+    ASSERT_TRUE(RunUntil([&] {
+        const graphene_rect_t page = Box(Control::Browser1);
+        return static_cast<int>(page.size.width) ==
+                   host.ReadControlProperty(Control::MainWindow, Property::Width) &&
+               static_cast<int>(page.size.height) ==
+                   host.ReadControlProperty(Control::MainWindow, Property::Height) &&
+               page.origin.x == 0 && page.origin.y == 0;
+    }));
+    EXPECT_FALSE(gtk_widget_get_visible(host.Widget(Control::GroupBox1)));
+
+    host.ToggleFullScreen();
+    ASSERT_TRUE(RunUntil([&] {
+        return !gtk_window_is_fullscreen(window) &&
+               host.ReadControlProperty(Control::MainWindow, Property::Width) == width &&
+               static_cast<int>(Box(Control::Browser1).size.width) == width - 8;
+    }));
+    EXPECT_TRUE(gtk_window_is_maximized(window));
+    EXPECT_TRUE(gtk_widget_get_visible(host.Widget(Control::GroupBox1)));
+    EXPECT_EQ(host.ReadControlProperty(Control::MainWindow, Property::Height), height);
+    const graphene_rect_t page = Box(Control::Browser1);
+    EXPECT_EQ(static_cast<int>(page.origin.x), 1);
+    EXPECT_EQ(static_cast<int>(page.size.height), height - 130);
+    EXPECT_EQ(static_cast<int>(Box(Control::GroupBox1).origin.y), 1 + (height - 130) + 5);
+}
+
 } // namespace
 } // namespace zefra
