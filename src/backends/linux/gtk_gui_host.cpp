@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -18,6 +20,8 @@ constexpr int kDesignWidth = 900;
 constexpr int kDesignHeight = 567;
 constexpr char kTitle[] = "Zefra1.0-免费无广告";
 constexpr char kCaption[] = "信息：";
+constexpr char kClearRecentLinks[] = "清除记录";
+enum RecentColumn { kRecentText, kRecentClears };
 
 // Theme minimum sizes would override the design's pixel sizes; this class is ours, so
 // nothing else (the message box's buttons) shrinks.
@@ -85,6 +89,9 @@ GtkGuiHost::~GtkGuiHost() {
     }
     if (loop_ != nullptr) {
         g_main_loop_unref(loop_);
+    }
+    if (recentModel_ != nullptr) {
+        g_object_unref(recentModel_);
     }
 }
 
@@ -176,9 +183,14 @@ void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
     events_ = events;
     BuildWindow();
 
+    ConnectRecentLinks();
     g_signal_connect(widgets_[Control::Button1], "clicked",
                      G_CALLBACK(+[](GtkButton*, gpointer self) {
                          auto* host = static_cast<GtkGuiHost*>(self);
+                         // Remembered before the play request, which may end the program.
+                         host->recentLinks_->Add(
+                             gtk_editable_get_text(GTK_EDITABLE(host->widgets_[Control::Edit1])));
+                         host->ShowRecentLinks();
                          host->SetBusy(true);
                          host->events_.playClicked();
                          host->SetBusy(false);
@@ -230,6 +242,86 @@ void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
             return G_SOURCE_REMOVE;
         },
         this, nullptr);
+}
+
+void GtkGuiHost::ConnectRecentLinks() {
+    recentLinks_ = std::make_unique<RecentLinks>(std::filesystem::path(engine_->DataFolder()) /
+                                                 "recent-links.txt");
+    recentLinks_->Load();
+    recentModel_ = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_BOOLEAN);
+    GtkWidget* entry = widgets_[Control::Edit1];
+    // The entry completion is the toolkit's popup for exactly this; newer toolkits mark it
+    // deprecated without a replacement yet.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkEntryCompletion* completion = gtk_entry_completion_new();
+    gtk_entry_completion_set_model(completion, GTK_TREE_MODEL(recentModel_));
+    gtk_entry_completion_set_text_column(completion, kRecentText);
+    gtk_entry_completion_set_minimum_key_length(completion, 0);
+    // Links that hold the typed text anywhere (an address's host or its video id), and
+    // the entry that clears them whenever any link is offered.
+    gtk_entry_completion_set_match_func(
+        completion,
+        +[](GtkEntryCompletion*, const char* key, GtkTreeIter* row, gpointer model) -> gboolean {
+            gchar* text = nullptr;
+            gboolean clears = FALSE;
+            gtk_tree_model_get(GTK_TREE_MODEL(model), row, kRecentText, &text, kRecentClears,
+                               &clears, -1);
+            bool matches = clears;
+            if (!clears && text != nullptr) {
+                gchar* folded = g_utf8_casefold(text, -1);
+                matches = key == nullptr || std::strstr(folded, key) != nullptr;
+                g_free(folded);
+            }
+            g_free(text);
+            return matches;
+        },
+        recentModel_, nullptr);
+    g_signal_connect(completion, "match-selected",
+                     G_CALLBACK(+[](GtkEntryCompletion*, GtkTreeModel* model, GtkTreeIter* row,
+                                    gpointer self) -> gboolean {
+                         gboolean clears = FALSE;
+                         gtk_tree_model_get(model, row, kRecentClears, &clears, -1);
+                         if (!clears) {
+                             return FALSE; // the link goes into the box
+                         }
+                         auto* host = static_cast<GtkGuiHost*>(self);
+                         host->recentLinks_->Clear();
+                         host->ShowRecentLinks();
+                         return TRUE; // the box keeps what was typed
+                     }),
+                     this);
+    gtk_entry_set_completion(GTK_ENTRY(entry), completion);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    // Down opens the list when it is closed; while it is open the list takes the key
+    // first. The completion opens its list on a change of the text alone, so Down
+    // announces one.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    g_signal_connect(keys, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType,
+                                    gpointer entry) -> gboolean {
+                         if (key != GDK_KEY_Down && key != GDK_KEY_KP_Down) {
+                             return FALSE;
+                         }
+                         g_signal_emit_by_name(gtk_editable_get_delegate(GTK_EDITABLE(entry)),
+                                               "changed");
+                         return TRUE;
+                     }),
+                     entry);
+    gtk_widget_add_controller(entry, keys);
+    ShowRecentLinks();
+}
+
+void GtkGuiHost::ShowRecentLinks() {
+    gtk_list_store_clear(recentModel_);
+    GtkTreeIter row;
+    for (const std::string& link : recentLinks_->Items()) {
+        gtk_list_store_insert_with_values(recentModel_, &row, -1, kRecentText, link.c_str(),
+                                          kRecentClears, FALSE, -1);
+    }
+    if (!recentLinks_->Items().empty()) {
+        gtk_list_store_insert_with_values(recentModel_, &row, -1, kRecentText, kClearRecentLinks,
+                                          kRecentClears, TRUE, -1);
+    }
 }
 
 void GtkGuiHost::OnLayout(GdkSurface*, int width, int height, void* self) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "backends/linux/webkit_engine.h"
+#include "history/recent_links.h"
 #include "state/control_geometry.h"
 #include "state/gui_host.h"
 #include "state/shutdown_once.h"
@@ -15,6 +16,7 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _GMainLoop GMainLoop;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GdkSurface GdkSurface;
+typedef struct _GtkListStore GtkListStore;
 
 namespace zefra::linux_backend {
 
@@ -66,6 +68,9 @@ private:
     void SetPageFillsWindow(bool fill);
     void LeaveFullScreen();
     void ConnectFullScreen();
+    // The link box offers the links played before (a completion popup, also on Down).
+    void ConnectRecentLinks();
+    void ShowRecentLinks();
     static void OnLayout(GdkSurface* surface, int width, int height, void* self);
 
     EngineOptions options_;
@@ -84,6 +89,8 @@ private:
     bool pageFillsWindow_ = false;
     // The page asked for full screen (a player's button): the engine leaves it.
     bool pageAskedFullScreen_ = false;
+    std::unique_ptr<RecentLinks> recentLinks_; // from LoadMainWindow on
+    GtkListStore* recentModel_ = nullptr;      // the links, then the entry that clears them
 };
 
 } // namespace zefra::linux_backend

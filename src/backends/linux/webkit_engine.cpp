@@ -26,8 +26,9 @@ void OnCookieAdded(GObject* manager, GAsyncResult* result, gpointer) {
 
 } // namespace
 
-WebEngine::WebEngine(const EngineOptions& options) {
-    const std::string data = UserFolder(options.dataDirectory, g_get_user_data_dir());
+WebEngine::WebEngine(const EngineOptions& options)
+    : dataFolder_(UserFolder(options.dataDirectory, g_get_user_data_dir())) {
+    const std::string& data = dataFolder_;
     const std::string cache = UserFolder(options.cacheDirectory, g_get_user_cache_dir());
     session_ = webkit_network_session_new(data.c_str(), cache.c_str());
     std::unique_ptr<char, void (*)(void*)> cookieFile(

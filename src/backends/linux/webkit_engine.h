@@ -35,7 +35,12 @@ public:
     // store that the pages read. `name` empty: `data` is the whole "name=value; ..." line.
     void AddCookie(const Text& url, const Text& name, const Text& data);
 
+    // The user's Zefra data folder (EngineOptions::dataDirectory, or "zefra" in the
+    // user's data folder), where the engine keeps its cookies; it may not exist yet.
+    const std::string& DataFolder() const { return dataFolder_; }
+
 private:
+    std::string dataFolder_;
     WebKitNetworkSession* session_ = nullptr;
     std::function<void(const Text&)> openNewWindow_;
 };
