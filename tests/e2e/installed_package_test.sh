@@ -35,7 +35,7 @@ holds_desktop_install() {
     for f in /usr/bin/zefra /usr/bin/zefra-config \
         /usr/share/applications/$app_id.desktop /usr/share/metainfo/$app_id.metainfo.xml \
         /usr/share/icons/hicolor/scalable/apps/$app_id.svg; do
-        dpkg -L zefra | grep -qx "$f" && [ -s "$f" ] || { echo "missing: $f" >&2; return 1; }
+        { dpkg -L zefra | grep -qx "$f" && [ -s "$f" ]; } || { echo "missing: $f" >&2; return 1; }
     done
     for size in 16 32 48 64 128 256; do
         f=/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png
