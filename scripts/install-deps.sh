@@ -16,6 +16,11 @@ packages=(
     # tests, benchmarks, fuzzing
     libgtest-dev libgmock-dev libbenchmark-dev openssl curl clang libclang-rt-14-dev
     xvfb openbox xdotool x11-utils imagemagick
+    # the desktop install and the Debian package: icons drawn from the SVG, the desktop
+    # entry's and the metainfo's validators, dpkg-shlibdeps (and file, which CPack runs
+    # to find the binaries) for the package's dependencies, optipng for the README's
+    # picture
+    librsvg2-bin desktop-file-utils appstream dpkg-dev file optipng
     # the Windows build (mingw-w64, GoogleTest from source) and its tests under Wine
     g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
