@@ -129,6 +129,8 @@ void GtkGuiHost::Place(Control control, GtkWidget* parent, Geometry geometry) {
 void GtkGuiHost::BuildWindow() {
     window_ = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(window_), kTitle);
+    // The installed icon (packaging/linux); without an install the window has none.
+    gtk_window_set_icon_name(GTK_WINDOW(window_), "io.zefra.Zefra");
     gtk_window_set_default_size(GTK_WINDOW(window_), kDesignWidth, kDesignHeight);
     // Resizable, so that the window can be maximised; the layout rule follows its size.
     gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
