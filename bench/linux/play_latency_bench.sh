@@ -1,31 +1,52 @@
 #!/usr/bin/env bash
-# Play latency: from the click on 播放 to the player page's first request at the demo
-# server (the click is made by xdotool, whose own start-up, 10-20 ms, is included),
-# less the parse service's own answer time (curl of the same parse request, in
-# the same run). Usage: bench/linux/play_latency_bench.sh [runs] (build first).
+# Play latency: from the input event inside the program (ZEFRA_TRACE's "play" line,
+# written when the click on 播放 or Enter in the link box reaches the handler) to the
+# player page's first request at the demo server, less the parse service's own answer
+# time (curl of the same parse request, in the same run). Click and Enter alternate;
+# each is measured with nothing playing and with the sample already playing.
+#   bench/linux/play_latency_bench.sh [runs per case] (build first)
 ZEFRA_BIN=${ZEFRA_BIN:-$(cd "$(dirname "$0")/../.." && pwd)/build/bin}
+export ZEFRA_TRACE=1
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
-RUNS=${1:-10}
+RUNS=${1:-5}
 start_demo_zefra || { echo "could not start"; exit 1; }
-timestamp_of() { grep -F -- "$1" "$WORK/demo.log" | head -1 | cut -d' ' -f1; }
+timestamp_of() { grep -F -- "$1" "$2" | head -1 | cut -d' ' -f1; }
+encoded() { printf 'http%%3A%%2F%%2F127.0.0.1%%3A18081%%2Fmedia%%2Fsample.mp4%%3Frun%%3D%s' "$1"; }
+parse_encoded() { printf 'http%%3A%%2F%%2F127%%2E0%%2E0%%2E1%%3A18081%%2Fmedia%%2Fsample%%2Emp4%%3Frun%%3D%s' "$1"; }
+
+run=0
+# measure WAY PLAYING: one play by WAY (click or enter) and its figures, in $WORK/WAY-PLAYING.
+measure() {
+    run=$((run + 1))
+    type_link "http://127.0.0.1:18081/media/sample.mp4?run=$run"
+    local traces_before
+    traces_before=$(grep -c 'zefra: trace: .* play' "$WORK/zefra.log")
+    if [ "$1" = click ]; then
+        xdotool mousemove --sync $((X + 10 + 643 + 33)) $((Y + 440 + 16 + 19)) click 1
+    else
+        xdotool key Return
+    fi
+    wait_for 20 demo_requested "GET /player.html?src=$(encoded $run) " || { echo "run $run: no player request"; return; }
+    local pressed player answer
+    pressed=$(grep 'zefra: trace: .* play' "$WORK/zefra.log" | sed -n "$((traces_before + 1))p" | cut -d' ' -f3)
+    player=$(timestamp_of "GET /player.html?src=$(encoded $run) " "$WORK/demo.log")
+    answer=$(curl -s -o /dev/null -w '%{time_total}' -H "Referer: http://127.0.0.1:18081/" \
+        "http://127.0.0.1:18081/?u=$(parse_encoded $run)")
+    awk "BEGIN {printf \"%.1f\\n\", $player - $pressed - $answer * 1000}" >>"$WORK/$1-$2"
+    wait_for 20 demo_requested "GET /event?state=playing&src=$(encoded $run)&" ||
+        wait_for 5 demo_requested "state=playing&src=$(encoded $run)"
+}
 
 for i in $(seq "$RUNS"); do
-    link="http://127.0.0.1:18081/media/sample.mp4?run=$i"
-    type_link "$link"
-    xdotool mousemove --sync $((X + 10 + 643 + 33)) $((Y + 440 + 16 + 19))
-    clicked=$(date +%s%3N)
-    xdotool click 1
-    wait_for 20 demo_requested "GET /player.html?src=http%3A%2F%2F127.0.0.1%3A18081%2Fmedia%2Fsample.mp4%3Frun%3D$i " || { echo "run $i: no player request"; continue; }
-    parse=$(timestamp_of "GET /?u=http%3A%2F%2F127%2E0%2E0%2E1%3A18081%2Fmedia%2Fsample%2Emp4%3Frun%3D$i ")
-    player=$(timestamp_of "GET /player.html?src=http%3A%2F%2F127.0.0.1%3A18081%2Fmedia%2Fsample.mp4%3Frun%3D$i ")
-    answer=$(curl -s -o /dev/null -w '%{time_total}' -H "Referer: http://127.0.0.1:18081/" \
-        "http://127.0.0.1:18081/?u=http%3A%2F%2F127%2E0%2E0%2E1%3A18081%2Fmedia%2Fsample%2Emp4%3Frun%3D$i")
-    answer_ms=$(awk "BEGIN {printf \"%.1f\", $answer * 1000}")
-    echo "$((player - clicked)) $((parse - clicked)) $answer_ms" >>"$WORK/runs"
-    sleep 7 # the sample (6 s) has ended: nothing plays while the next click is timed
+    for way in click enter; do
+        sleep 7 # the sample (6 s) has ended: nothing plays
+        measure "$way" idle
+        measure "$way" playing # the previous run's video plays now
+    done
 done
-total=$(cut -d' ' -f1 "$WORK/runs" | median)
-to_request=$(cut -d' ' -f2 "$WORK/runs" | median)
-curl_ms=$(cut -d' ' -f3 "$WORK/runs" | median)
-echo "click to player page request, median of $(wc -l <"$WORK/runs"): ${total} ms (click to parse request ${to_request} ms); curl of the parse request ${curl_ms} ms"
-echo "Zefra adds $(awk "BEGIN {printf \"%.1f\", $total - $curl_ms}") ms"
+spread() { sort -n | awk '{a[NR] = $1} END {printf "median %s ms (%s to %s, %d runs)", a[int((NR + 1) / 2)], a[1], a[NR], NR}'; }
+for way in click enter; do
+    for state in idle playing; do
+        echo "$way, $([ $state = idle ] && echo "nothing playing" || echo "the sample playing"): Zefra adds $(spread <"$WORK/$way-$state") beyond the parse service's answer"
+    done
+done

@@ -44,6 +44,17 @@ constexpr Design kGroupContent[] = {
     {Control::Radio3, 152, 56, 72, 16, "高速版"},  {Control::Radio4, 224, 56, 72, 16, "拖动版"},
 };
 
+// With ZEFRA_TRACE set, input events that start the system's work are written to
+// standard error with the wall-clock time in milliseconds, in the demo servers' log
+// format, so that the benchmarks can time them against the servers' request logs.
+void Trace(const char* what) {
+    static const bool enabled = std::getenv("ZEFRA_TRACE") != nullptr;
+    if (enabled) {
+        std::fprintf(stderr, "zefra: trace: %lld %s\n",
+                     static_cast<long long>(g_get_real_time() / 1000), what);
+    }
+}
+
 // Beyond this a message is shown in a text view (see ShowMessage).
 constexpr std::size_t kLongMessageBytes = 600;
 
@@ -188,6 +199,7 @@ void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
     ConnectRecentLinks();
     g_signal_connect(widgets_[Control::Button1], "clicked",
                      G_CALLBACK(+[](GtkButton*, gpointer self) {
+                         Trace("play");
                          auto* host = static_cast<GtkGuiHost*>(self);
                          // Remembered before the play request, which may end the program.
                          host->recentLinks_->Add(
@@ -198,9 +210,15 @@ void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
                          host->SetBusy(false);
                      }),
                      this);
-    // Enter in the link box presses Play.
-    g_signal_connect_swapped(widgets_[Control::Edit1], "activate", G_CALLBACK(gtk_widget_activate),
-                             widgets_[Control::Button1]);
+    // Enter in the link box presses Play, at once: activating the button instead would
+    // first show it pressed for a quarter of a second.
+    g_signal_connect(widgets_[Control::Edit1], "activate",
+                     G_CALLBACK(+[](GtkEntry*, gpointer button) {
+                         if (gtk_widget_is_sensitive(GTK_WIDGET(button))) {
+                             g_signal_emit_by_name(button, "clicked");
+                         }
+                     }),
+                     widgets_[Control::Button1]);
     g_signal_connect(widgets_[Control::Button2], "clicked",
                      G_CALLBACK(+[](GtkButton*, gpointer self) {
                          static_cast<GtkGuiHost*>(self)->events_.uploadClicked();
