@@ -1,9 +1,11 @@
-// Throughput of the percent codecs and the payload cipher on 1 MiB inputs. Raw
+// Throughput of the percent codecs, the payload cipher and UTF-8 to GBK on 1 MiB
+// inputs, and UTF-8 to GBK on a short text too, where the cost of each call shows. Raw
 // nettle DES-ECB over the same bytes is the ceiling the cipher is measured against.
 #include "backends/system_ports.h"
 #include "config/cipher.h"
 #include "config/config_text.h"
 #include "text/percent.h"
+#include "text/utf8_gbk.h"
 
 #include <benchmark/benchmark.h>
 #include <nettle/des.h>
@@ -41,6 +43,21 @@ void BM_PercentDecode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_PercentDecode)->Unit(benchmark::kMillisecond);
+
+// Chinese with ASCII, an accented letter and a combining mark, as pages and services send.
+const char kMixedUtf8[] = "解析失败：请稍后再试 (error 502) café e\xCC\x81 ";
+
+void BM_Utf8ToGbk(benchmark::State& state) {
+    zefra::Bytes text;
+    while (text.size() < static_cast<std::size_t>(state.range(0))) {
+        text.insert(text.end(), kMixedUtf8, kMixedUtf8 + sizeof kMixedUtf8 - 1);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zefra::Utf8ToGbk(text, zefra::SystemCodePage()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Utf8ToGbk)->Arg(60)->Arg(kMiB);
 
 void BM_ConfigDecrypt(benchmark::State& state) {
     const zefra::Bytes payload = zefra::ConfigEncrypt(

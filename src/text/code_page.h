@@ -17,10 +17,13 @@ public:
     virtual std::size_t Utf8ToUtf16(const unsigned char* source, std::size_t count,
                                     char16_t* destination, std::size_t capacity) = 0;
 
-    // UTF-16 units to code page 936 with the composite check: a base character
-    // followed by a combining mark becomes the precomposed character where one
-    // exists; a character that 936 lacks becomes "?". Returns the byte count needed
-    // (capacity 0) or written. 0 for no units.
+    // UTF-16 units to code page 936 as the Windows function with the composite check
+    // gives them: a unit and the next that Unicode composes into a character that 936
+    // has bytes for (a best fit included) become those bytes; a character that 936
+    // lacks becomes its best fit where the system has one, else one "?" per unit,
+    // surrogates and default-ignorable characters included. The contract suite's table
+    // (tests/contract/fixtures/code_page_936.inc) holds the bytes expected. Returns the
+    // byte count needed (capacity 0) or written. 0 for no units.
     virtual std::size_t Utf16ToGbk(const char16_t* source, std::size_t count, char* destination,
                                    std::size_t capacity) = 0;
 

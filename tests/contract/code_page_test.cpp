@@ -2,12 +2,65 @@
 // Windows functions give, both ways.
 #include "backends/system_ports.h"
 #include "contract/backend_under_test.h"
+#include "contract/code_page_table.h"
+#include "support/hex.h"
 #include "text/utf8_gbk.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zefra {
+namespace testing {
+#include "contract/fixtures/code_page_936.inc"
+} // namespace testing
+
 namespace {
+
+using testing::GbkOf;
+using testing::ToHex;
+
+std::string HexBytes(std::string_view bytes) {
+    return bytes.empty() ? "nothing" : ToHex(BytesFromText(bytes));
+}
+
+std::string HexUnits(std::u16string_view units) {
+    std::string hex;
+    for (const char16_t unit : units) {
+        hex += (hex.empty() ? "" : " ") + ToHex({static_cast<unsigned char>(unit >> 8),
+                                                 static_cast<unsigned char>(unit & 0xFF)});
+    }
+    return hex;
+}
+
+TEST(CodePage, GivesTheWindowsBytesForEachCharacterOfTheBasicPlane) {
+    CodePage& codePage = SystemCodePage();
+    std::vector<Text> expected = testing::ReadBackTable(codePage);
+    for (const auto& [character, bytes] : testing::kWindowsCharacters) {
+        expected[character] = bytes;
+    }
+    EXPECT_EQ(testing::TableDigest(expected), testing::kWindowsTableDigest)
+        << "this code page reads some bytes of 936 otherwise than the Windows backend did";
+    int differing = 0;
+    for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+        if (testing::IsSurrogate(unit)) {
+            continue;
+        }
+        const char16_t character = static_cast<char16_t>(unit);
+        const Text gbk = GbkOf(codePage, {&character, 1});
+        if (gbk != expected[unit] && ++differing <= 10) {
+            ADD_FAILURE() << "U+" << HexUnits({&character, 1}) << " gives " << HexBytes(gbk)
+                          << ", Windows " << HexBytes(expected[unit]);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "characters whose bytes differ";
+}
+
+TEST(CodePage, GivesTheWindowsBytesForSequences) {
+    for (const auto& [units, bytes] : testing::kWindowsSequences) {
+        EXPECT_EQ(HexBytes(GbkOf(SystemCodePage(), units)), HexBytes(bytes)) << HexUnits(units);
+    }
+}
 
 TEST(PercentDecodeUtf8, ConvertsPercentEncodedUtf8ToGbk) {
     const std::pair<Text, Text> cases[] = {

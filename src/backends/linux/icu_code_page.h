@@ -1,5 +1,6 @@
 // Code-page conversions over ICU: UTF-8 with U+FFFD for malformed input, and the
-// Windows 936 table ("windows-936": the euro sign at 0x80, "?" for what it lacks).
+// Windows 936 table ("windows-936": the euro sign at 0x80) giving the bytes that the
+// Windows functions give, best fits and the composite check included.
 #pragma once
 
 #include "text/code_page.h"

@@ -9,9 +9,10 @@ namespace {
 using linux_backend::ParseJsonAnswers;
 
 TEST(JsonAnswers, ReadsScalarsAndConvertsStringsToGbk) {
+    // A character beyond the basic plane: one "?" per UTF-16 unit, as on Windows.
     const std::vector<Variant> expected{
-        Variant(),        true,     false, 1.5, -2.0, Text("a\"b\\c/\n"), Text("\xD6\xD0"),
-        Text("\xD6\xD0"), Text("?")};
+        Variant(),        true,      false, 1.5, -2.0, Text("a\"b\\c/\n"), Text("\xD6\xD0"),
+        Text("\xD6\xD0"), Text("??")};
     EXPECT_EQ(
         ParseJsonAnswers(R"([null, true,false,1.5,-2,"a\"b\\c\/\n","\u4e2d","中","\ud83d\ude00"])"),
         expected);
