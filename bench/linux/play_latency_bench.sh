@@ -27,9 +27,11 @@ measure() {
         xdotool key Return
     fi
     wait_for 20 demo_requested "GET /player.html?src=$(encoded $run) " || { echo "run $run: no player request"; return; }
-    local pressed player answer
+    local pressed parse player answer
     pressed=$(grep 'zefra: trace: .* play' "$WORK/zefra.log" | sed -n "$((traces_before + 1))p" | cut -d' ' -f3)
     player=$(timestamp_of "GET /player.html?src=$(encoded $run) " "$WORK/demo.log")
+    parse=$(timestamp_of "GET /?u=$(parse_encoded $run) " "$WORK/demo.log")
+    echo "$1 $2: parse request after $((parse - pressed)) ms, player page after $((player - pressed)) ms" >>"$WORK/steps"
     answer=$(curl -s -o /dev/null -w '%{time_total}' -H "Referer: http://127.0.0.1:18081/" \
         "http://127.0.0.1:18081/?u=$(parse_encoded $run)")
     awk "BEGIN {printf \"%.1f\\n\", $player - $pressed - $answer * 1000}" >>"$WORK/$1-$2"
@@ -44,6 +46,7 @@ for i in $(seq "$RUNS"); do
         measure "$way" playing # the previous run's video plays now
     done
 done
+[ -n "${BENCH_STEPS:-}" ] && cat "$WORK/steps"
 spread() { sort -n | awk '{a[NR] = $1} END {printf "median %s ms (%s to %s, %d runs)", a[int((NR + 1) / 2)], a[1], a[NR], NR}'; }
 for way in click enter; do
     for state in idle playing; do
