@@ -16,8 +16,9 @@ packages=(
     # tests, benchmarks, fuzzing
     libgtest-dev libgmock-dev libbenchmark-dev openssl curl clang libclang-rt-14-dev
     xvfb openbox xdotool x11-utils imagemagick
-    # the Windows build (mingw-w64, GoogleTest from source) and its tests under Wine
-    g++-mingw-w64-x86-64-posix wine wine64 googletest
+    # the Windows build (mingw-w64, GoogleTest from source), its tests under Wine and
+    # its installer
+    g++-mingw-w64-x86-64-posix wine wine64 googletest nsis
 )
 
 missing=()
