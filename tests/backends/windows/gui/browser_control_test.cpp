@@ -102,8 +102,11 @@ private:
                 Sleep(20);
                 continue;
             }
+            // The box may be found before its text is in.
             wchar_t text[256] = {};
-            GetDlgItemTextW(box, 0xFFFF, text, 256);
+            while (!stop_ && GetDlgItemTextW(box, 0xFFFF, text, 256) == 0) {
+                Sleep(10);
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 texts_.push_back(text);
