@@ -21,8 +21,9 @@ packages=(
     # to find the binaries) for the package's dependencies, optipng for the README's
     # picture
     librsvg2-bin desktop-file-utils appstream dpkg-dev file optipng
-    # the Windows build (mingw-w64, GoogleTest from source) and its tests under Wine
-    g++-mingw-w64-x86-64-posix wine wine64 googletest
+    # the Windows build (mingw-w64, GoogleTest from source), its tests under Wine and
+    # its installer
+    g++-mingw-w64-x86-64-posix wine wine64 googletest nsis
 )
 
 missing=()

@@ -17,6 +17,8 @@ struct Messages {
     Text unshowableAddress; // 无法显示该地址：只能显示 http 或 https 网址。
     // A build that trusts a key refuses a configuration without its valid signature.
     Text configSignatureInvalid; // 配置签名无效！
+    // Where the system's browser control cannot be made, the window goes on without it.
+    Text browserUnavailable; // 无法创建浏览器控件！
     // A play request that reached no parse service, naming the service's host.
     Text ServiceUnreachable(const Text& host) const; // 无法连接解析服务（host），请稍后再试！
 

@@ -1,6 +1,8 @@
 #include "backends/windows/win32_gui_host.h"
 
+#include "backends/system_ports.h"
 #include "backends/windows/gbk_wide.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +21,8 @@ namespace {
 constexpr int kDesignWidth = 900;
 constexpr int kDesignHeight = 567;
 constexpr wchar_t kMainClass[] = L"zefrawindows";
-// The browser control comes later; until then its place is held by a window of this class.
+// 互联网浏览器1's place: the browser control lives inside it, and where the control
+// cannot be made the place stays, empty.
 constexpr wchar_t kPlaceholderClass[] = L"ZefraBrowserPlaceholder";
 constexpr wchar_t kTitle[] = L"Zefra1.0-免费无广告";
 constexpr wchar_t kCaption[] = L"信息：";
@@ -156,12 +159,19 @@ struct WindowProcedures {
             return 0;
         }
         case kCreatedMessage:
+            // Told once, with the window up, before the program's own start-up runs.
+            if (host->browserMissing_) {
+                host->Deliver(
+                    [host] { host->ShowMessage(Messages(SystemCodePage()).browserUnavailable); });
+            }
             host->Deliver(host->events_.created);
             return 0;
         case kTerminateMessage:
             host->OnTerminateRequest();
             return 0;
         case WM_DESTROY:
+            // The control closes while its place still exists: the children go next.
+            host->browser_.reset();
             // Closing the window ends the message loop; the host's own clean-up does not.
             if (!host->destroying_) {
                 PostQuitMessage(0);
@@ -235,7 +245,14 @@ struct WindowProcedures {
         return CallWindowProcW(base, window, message, wParam, lParam);
     }
 
+    // The browser control fills its place, whatever changes the place's size.
     static LRESULT CALLBACK Placeholder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_SIZE) {
+            Win32GuiHost* host = HostOf(window);
+            if (host != nullptr && host->browser_ != nullptr) {
+                host->browser_->Fit(LOWORD(lParam), HIWORD(lParam));
+            }
+        }
         return DefWindowProcW(window, message, wParam, lParam);
     }
 
@@ -259,10 +276,12 @@ void Win32GuiHost::FontDeleter::operator()(HFONT__* font) const {
     DeleteObject(font);
 }
 
-Win32GuiHost::Win32GuiHost() = default;
+Win32GuiHost::Win32GuiHost(BrowserFactory browserFactory)
+    : browserFactory_(std::move(browserFactory)) {}
 
 Win32GuiHost::~Win32GuiHost() {
     SetConsoleCtrlHandler(&WindowProcedures::Console, FALSE);
+    browser_.reset();
     if (main_ != nullptr) {
         destroying_ = true;
         DestroyWindow(main_);
@@ -274,8 +293,9 @@ Win32GuiHost::~Win32GuiHost() {
 
 bool Win32GuiHost::Initialise() {
     // The GUI thread is a single-threaded apartment: the shell's hand-over to the
-    // default browser runs through COM, and the browser control will need OLE.
+    // default browser runs through COM, and the browser control needs OLE.
     oleInitialised_ = SUCCEEDED(OleInitialize(nullptr));
+    RequestNewestDocumentMode();
     if (!RegisterClassOnce(kMainClass, &WindowProcedures::Main,
                            reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)) ||
         !RegisterClassOnce(kPlaceholderClass, &WindowProcedures::Placeholder,
@@ -327,7 +347,14 @@ void Win32GuiHost::BuildWindow() {
     clientWidth_ = client.right;
     clientHeight_ = client.bottom;
 
-    AddControl(Control::Browser1, main_, kPlaceholderClass, L"", 0, 0, {1, 1, 870, 424});
+    const HWND place =
+        AddControl(Control::Browser1, main_, kPlaceholderClass, L"", 0, 0, {1, 1, 870, 424});
+    if (place != nullptr) {
+        SetWindowLongPtrW(place, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        browser_ = BrowserControlHost::Create(
+            place, browserFactory_, [this](const Text& address) { OpenInDefaultBrowser(address); });
+    }
+    browserMissing_ = browser_ == nullptr;
     // WS_EX_CONTROLPARENT: Tab and the arrow keys walk into the group box's controls.
     const HWND group =
         AddControl(Control::GroupBox1, main_, L"BUTTON", L"", BS_GROUPBOX | WS_CLIPCHILDREN,
@@ -391,6 +418,11 @@ int Win32GuiHost::RunMessageLoop() {
         MSG message{};
         BOOL got;
         while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+            // Keys inside the page are the control's first (Tab among its links, arrows,
+            // shortcuts); the dialog keys of the controls below come after.
+            if (browser_ != nullptr && browser_->TakeKey(message)) {
+                continue;
+            }
             // Tab, Shift+Tab, the arrow keys in the radio group, Space on a button.
             if (main_ != nullptr && IsDialogMessageW(main_, &message)) {
                 continue;
@@ -646,8 +678,8 @@ WindowHandle Win32GuiHost::GetWindowHandle(Control control) {
 }
 
 void Win32GuiHost::NavigateBrowser(Control browser, const Text& address) {
-    if (browser == Control::Browser1) {
-        browserAddress_ = address;
+    if (browser == Control::Browser1 && browser_ != nullptr) {
+        browser_->Navigate(address);
     }
 }
 

@@ -3,6 +3,7 @@
 // the system scales the window on a screen above 96 DPI.
 #pragma once
 
+#include "backends/windows/browser_control_host.h"
 #include "state/control_geometry.h"
 #include "state/gui_host.h"
 #include "state/shutdown_once.h"
@@ -19,7 +20,8 @@ namespace zefra::windows_backend {
 
 class Win32GuiHost final : public GuiHost {
 public:
-    Win32GuiHost();
+    // `browserFactory` makes the browser control's object (tests hand in one that fails).
+    explicit Win32GuiHost(BrowserFactory browserFactory = &CreateSystemBrowser);
     ~Win32GuiHost() override;
     Win32GuiHost(const Win32GuiHost&) = delete;
     Win32GuiHost& operator=(const Win32GuiHost&) = delete;
@@ -39,9 +41,9 @@ public:
 
     // The window of a control; null for the timer and before LoadMainWindow.
     HWND__* Window(Control control) const;
-    // The last address that the browser was told to show; the placeholder that stands
-    // in for the browser control shows nothing.
-    const Text& BrowserAddress() const { return browserAddress_; }
+    // The browser control in 互联网浏览器1's place; null where it could not be made, and
+    // the place stays empty.
+    BrowserControlHost* Browser() const { return browser_.get(); }
 
 private:
     friend struct WindowProcedures;
@@ -67,6 +69,8 @@ private:
     void ForgetWindows();
 
     MainWindowEvents events_;
+    BrowserFactory browserFactory_;
+    std::unique_ptr<BrowserControlHost> browser_;
     std::map<Control, HWND__*> windows_;
     std::map<Control, Geometry> geometry_;
     HWND__* main_ = nullptr;
@@ -77,6 +81,7 @@ private:
     std::intptr_t editProc_ = 0;
     ShutdownOnce shutdown_;
     bool oleInitialised_ = false;
+    bool browserMissing_ = false;
     bool destroying_ = false;
     bool shown_ = false;
     bool polling_ = false;
@@ -86,7 +91,6 @@ private:
     int checkedMode_ = 1;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
-    Text browserAddress_;
 };
 
 } // namespace zefra::windows_backend

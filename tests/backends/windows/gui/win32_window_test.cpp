@@ -18,47 +18,19 @@
 #include <thread>
 #include <vector>
 #include <windows.h>
+// Last: it brings windows.h, whose GetObject macro would rename the fakes' member.
+#include "backends/windows/gui/window_test_support.h"
 
 namespace zefra {
 namespace {
 
+using testing::ClassOf;
+using testing::PumpFor;
+using testing::PumpUntil;
+using testing::TextOf;
 using windows_backend::Win32GuiHost;
 
 constexpr wchar_t kCaption[] = L"信息：";
-
-// Dispatches the thread's messages until `done`, or false after `timeoutMs`.
-bool PumpUntil(const std::function<bool()>& done, ULONGLONG timeoutMs = 10000) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (!done()) {
-        if (GetTickCount64() > deadline) {
-            return false;
-        }
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
-// Lets the thread's messages run for a while, for checking that something stays away.
-void PumpFor(ULONGLONG milliseconds) {
-    PumpUntil([] { return false; }, milliseconds);
-}
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
 
 HCURSOR WaitCursor() {
     return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT));

@@ -1,0 +1,54 @@
+// The texts that the system shows, byte for byte as code page 936 has them.
+#include "fakes/fake_platform.h"
+#include "text/messages.h"
+
+#include <gtest/gtest.h>
+
+namespace zefra {
+namespace {
+
+TEST(Messages, AreTheSystemsTextsInGbk) {
+    fakes::FakeCodePage codePage;
+    const Messages messages(codePage);
+    struct Case {
+        Text message;
+        Text gbk;
+    };
+    const Case cases[] = {
+        // 连接服务器失败！请稍后在试！
+        {messages.connectFailed, "\xC1\xAC\xBD\xD3\xB7\xFE\xCE\xF1\xC6\xF7\xCA\xA7\xB0\xDC\xA3\xA1"
+                                 "\xC7\xEB\xC9\xD4\xBA\xF3\xD4\xDA\xCA\xD4\xA3\xA1"},
+        // 对不起，请输入内容
+        {messages.emptyLink,
+         "\xB6\xD4\xB2\xBB\xC6\xF0\xA3\xAC\xC7\xEB\xCA\xE4\xC8\xEB\xC4\xDA\xC8\xDD"},
+        // 打开网站后.尽量使用360或者谷歌浏览器！点BT上传后 得到BT加密字符，然后使用软件播放
+        {messages.uploadNotice,
+         "\xB4\xF2\xBF\xAA\xCD\xF8\xD5\xBE\xBA\xF3.\xBE\xA1\xC1\xBF\xCA\xB9\xD3\xC3"
+         "360\xBB\xF2\xD5\xDF\xB9\xC8\xB8\xE8\xE4\xAF\xC0\xC0\xC6\xF7\xA3\xA1\xB5\xE3"
+         "BT\xC9\xCF\xB4\xAB\xBA\xF3 \xB5\xC3\xB5\xBD"
+         "BT\xBC\xD3\xC3\xDC\xD7\xD6\xB7\xFB\xA3\xAC\xC8\xBB\xBA\xF3\xCA\xB9\xD3\xC3\xC8\xED\xBC"
+         "\xFE"
+         "\xB2\xA5\xB7\xC5"},
+        // 无法显示该地址：只能显示 http 或 https 网址。
+        {messages.unshowableAddress,
+         "\xCE\xDE\xB7\xA8\xCF\xD4\xCA\xBE\xB8\xC3\xB5\xD8\xD6\xB7\xA3\xBA"
+         "\xD6\xBB\xC4\xDC\xCF\xD4\xCA\xBE http \xBB\xF2 https "
+         "\xCD\xF8\xD6\xB7\xA1\xA3"},
+        // 配置签名无效！
+        {messages.configSignatureInvalid,
+         "\xC5\xE4\xD6\xC3\xC7\xA9\xC3\xFB\xCE\xDE\xD0\xA7\xA3\xA1"},
+        // 无法创建浏览器控件！
+        {messages.browserUnavailable,
+         "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8\xE4\xAF\xC0\xC0\xC6\xF7\xBF\xD8\xBC\xFE\xA3\xA1"},
+        // 无法连接解析服务（a.test），请稍后再试！
+        {messages.ServiceUnreachable("a.test"),
+         "\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3\xBD\xE2\xCE\xF6\xB7\xFE\xCE\xF1\xA3\xA8"
+         "a.test\xA3\xA9\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3\xD4\xD9\xCA\xD4\xA3\xA1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.message, c.gbk);
+    }
+}
+
+} // namespace
+} // namespace zefra
