@@ -225,6 +225,20 @@ inline const std::vector<InventoryCase> kFormInventory{
     {"list items", List::ListItems, {}},
 };
 
+struct DocumentRead {
+    const char* name;
+    Text (PageDocument::*read)();
+    Text expected;
+};
+
+inline const std::vector<DocumentRead> kFormDocumentReads{
+    {"title", &PageDocument::GetTitle, "Form"},
+    {"url", &PageDocument::GetUrl, "http://zefra.test/page"},
+    {"domain", &PageDocument::GetDomain, "zefra.test"},
+    {"charset", &PageDocument::GetCharset, "UTF-8"},
+    {"referrer", &PageDocument::GetReferrer, ""},
+};
+
 enum class Op {
     Value,
     SetValue,

@@ -1,5 +1,7 @@
 #include "support/test_dom.h"
 
+#include "backends/windows/win32_window_system.h"
+
 #include <atomic>
 #include <cwctype>
 
@@ -588,6 +590,10 @@ DomDocument::DomDocument(const page_cases::Page& page)
 void DomDocument::Select(const std::wstring& text, const std::wstring& html) {
     selected_->text = text;
     selected_->html = html;
+}
+
+bool DomDocument::Answers(REFIID iid) const {
+    return DomObject::Answers(iid) || iid == windows_backend::kHtmlDocumentIid;
 }
 
 } // namespace zefra::testing

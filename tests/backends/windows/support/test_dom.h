@@ -182,6 +182,9 @@ public:
 
 private:
     ~DomDocument() override = default;
+    // Its IDispatch part stands for IHTMLDocument, which adds one member to it (the
+    // script engine) that nothing here calls.
+    bool Answers(REFIID iid) const override;
 
     struct Selection {
         std::wstring text;
