@@ -7,6 +7,7 @@
 #include "elements/page_element.h"
 #include "page/page_document.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <utility>
@@ -392,6 +393,26 @@ inline Text Run(PageDocument& document, const ElementStep& step) {
         return table == nullptr ? "not a table" : table->GetCellHtml(step.a, step.b);
     }
     return "unknown operation";
+}
+
+// The shared cases over an attached document, each failure naming its case.
+inline void ExpectInventory(PageDocument& document, const std::vector<InventoryCase>& cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(Ids(*ListOf(document, c.list)), c.ids) << c.name;
+    }
+}
+
+inline void ExpectSteps(PageDocument& document, const std::vector<ElementStep>& steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(Run(document, steps[i]), steps[i].expected)
+            << "step " << i << " on " << steps[i].key;
+    }
+}
+
+inline void ExpectDocumentReads(PageDocument& document, const std::vector<DocumentRead>& reads) {
+    for (const auto& read : reads) {
+        EXPECT_EQ((document.*read.read)(), read.expected) << read.name;
+    }
 }
 
 } // namespace zefra::page_cases

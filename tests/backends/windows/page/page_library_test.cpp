@@ -28,31 +28,20 @@ protected:
 
 TEST_F(PageLibraryTest, TheInventoryOfTheSharedPage) {
     ASSERT_EQ(Attach(), 1);
-    for (const auto& c : page_cases::kFormInventory) {
-        EXPECT_EQ(page_cases::Ids(*page_cases::ListOf(*document, c.list)), c.ids) << c.name;
-    }
+    page_cases::ExpectInventory(*document, page_cases::kFormInventory);
     // A second attach leaves every array with each element once.
     ASSERT_EQ(Attach(), 1);
-    for (const auto& c : page_cases::kFormInventory) {
-        EXPECT_EQ(page_cases::ListOf(*document, c.list)->GetCount(), static_cast<int>(c.ids.size()))
-            << c.name;
-    }
+    page_cases::ExpectInventory(*document, page_cases::kFormInventory);
 }
 
 TEST_F(PageLibraryTest, ElementReadsAndWritesOfTheSharedCases) {
     ASSERT_EQ(Attach(), 1);
-    for (std::size_t i = 0; i < page_cases::kFormSteps.size(); ++i) {
-        const auto& step = page_cases::kFormSteps[i];
-        EXPECT_EQ(page_cases::Run(*document, step), step.expected)
-            << "step " << i << " on " << step.key;
-    }
+    page_cases::ExpectSteps(*document, page_cases::kFormSteps);
 }
 
 TEST_F(PageLibraryTest, DocumentReadsOfTheSharedCases) {
     ASSERT_EQ(Attach(), 1);
-    for (const auto& read : page_cases::kFormDocumentReads) {
-        EXPECT_EQ(((*document).*read.read)(), read.expected) << read.name;
-    }
+    page_cases::ExpectDocumentReads(*document, page_cases::kFormDocumentReads);
 }
 
 TEST_F(PageLibraryTest, EachAttachRenewsTheGlobalListsAndAFailedOneNot) {

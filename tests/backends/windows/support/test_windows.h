@@ -71,7 +71,4 @@ private:
     std::vector<std::pair<HWND, std::unique_ptr<State>>> windows_;
 };
 
-// Dispatches the thread's messages until `done` or `timeoutMs` passed; false then.
-bool PumpUntil(const std::function<bool()>& done, ULONGLONG timeoutMs = 10000);
-
 } // namespace zefra::testing
