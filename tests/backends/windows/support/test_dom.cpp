@@ -265,7 +265,7 @@ HRESULT STDMETHODCALLTYPE DomObject::Invoke(DISPID member, REFIID, LCID, WORD fl
     if (member < 1 || static_cast<std::size_t>(member) > members_.size()) {
         return DISP_E_MEMBERNOTFOUND;
     }
-    // Copied: a member may add members (or release this object's last caller).
+    // Copied: a member may add members, which may move the table.
     const Member called = members_[static_cast<std::size_t>(member) - 1];
     log_->push_back(Narrow(called.name) + " " + FormsOf(flags));
     const Forms& forms = called.forms;
