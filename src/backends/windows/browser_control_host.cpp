@@ -396,7 +396,7 @@ BrowserControlHost::Create(HWND place, const BrowserFactory& factory,
         return nullptr;
     }
     ComPtr<IUnknown> made;
-    if (FAILED(factory(made.Put())) || !made) {
+    if (FAILED(factory(made.Receive())) || !made) {
         return nullptr;
     }
     auto parts = std::make_unique<Parts>();
@@ -410,16 +410,16 @@ BrowserControlHost::Create(HWND place, const BrowserFactory& factory,
     // From here on the host's destructor undoes whatever was done.
     auto host = std::make_unique<BrowserControlHost>(std::move(parts));
     Parts& p = *host->parts_;
-    IOleClientSite* site = p.site.Get();
+    IOleClientSite* site = p.site.get();
     if (FAILED(p.object->SetClientSite(site))) {
         return nullptr;
     }
     // Script errors are not shown, nor any other dialog the control would raise itself.
     p.browser->put_Silent(VARIANT_TRUE);
     if (const auto points = p.browser.As<IConnectionPointContainer>()) {
-        if (FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, p.events.Put())) ||
+        if (FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, p.events.Receive())) ||
             !p.events ||
-            FAILED(p.events->Advise(static_cast<IDispatch*>(p.site.Get()), &p.eventsCookie))) {
+            FAILED(p.events->Advise(static_cast<IDispatch*>(p.site.get()), &p.eventsCookie))) {
             p.events.Reset();
         }
     }
@@ -480,7 +480,7 @@ bool BrowserControlHost::TakeKey(MSG& message) {
 }
 
 IUnknown* BrowserControlHost::Object() const {
-    return parts_->object.Get();
+    return parts_->object.get();
 }
 
 } // namespace zefra::windows_backend

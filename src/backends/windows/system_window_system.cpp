@@ -1,12 +1,24 @@
 #include "backends/system_ports.h"
-#include "backends/windows/windows_placeholder_window_system.h"
+#include "backends/windows/win32_window_system.h"
 
 namespace zefra {
 
-// The stand-in until the browser control comes: it finds no document window.
 WindowSystem& SystemWindowSystem() {
-    static windows_backend::PlaceholderWindowSystem windows;
+    return windows_backend::SystemWin32WindowSystem();
+}
+
+namespace windows_backend {
+
+DispatchAutomation& SystemDispatchAutomation() {
+    static DispatchAutomation automation(SystemCodePage());
+    return automation;
+}
+
+Win32WindowSystem& SystemWin32WindowSystem() {
+    static Win32WindowSystem windows(SystemDispatchAutomation());
     return windows;
 }
+
+} // namespace windows_backend
 
 } // namespace zefra

@@ -1,9 +1,12 @@
-// The page-automation library on the real web engine, with small fixture pages.
+// The page-automation library on the real web engine: the cases shared with the Windows
+// suite (tests/page_cases), then what only a real engine shows (script that runs, the
+// engine's own tables, dialogs, navigation).
 #include "backends/linux/webkit_window_system.h"
 #include "elements/global_lists.h"
 #include "gui/gui_test_support.h"
 #include "page/element_collection.h"
 #include "page/page_document.h"
+#include "page_cases/page_cases.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -15,26 +18,8 @@ namespace {
 using linux_backend::WebKitWindowSystem;
 using testing::RunUntil;
 
-constexpr char kForm[] = R"HTML(<html><head><title>Form</title><meta charset="utf-8"></head><body>
-<input id=t1 type=text name=first value=v1>
-<input id=e1 type=email>
-<input id=h1 type=hidden value=secret>
-<input id=b2 type=button value=later>
-<input id=i1 type=image src="x.png">
-<input id=r1 type=radio name=g checked><input id=r2 type=radio name=g>
-<input id=c1 type=checkbox>
-<button id=b3>button element</button>
-<input id=s1 type=submit>
-<img id=img1 src="y.png" width=40 height=30>
-<select id=sel1><option>one</option><option selected>two</option><option>three</option></select>
-<select id=sel2><option>a</option></select>
-<textarea id=ta1>area</textarea>
-<a id=a1 href="http://zefra.test/next">link</a>
-<div id=d1 style="display:block">div one</div><div id=d2>div two</div>
-<span id=sp1>span</span>
-<table id=tb1><tr><td>r1c1</td><td>r1c2</td><td>r1c3</td></tr><tr><td>r2c1</td><td>r2c2</td><td>r2c3</td></tr></table>
-<p id=para>Some selectable text here.</p>
-</body></html>)HTML";
+// The shared fixture page, as the web engine is given it.
+const std::string kForm = page_cases::Html(page_cases::kFormPage);
 
 class PageLibraryTest : public testing::WebViewTest {
 protected:
@@ -56,43 +41,33 @@ protected:
     int dialogs = 0;
 };
 
-std::vector<Text> Ids(PageElement& list) {
-    std::vector<Text> ids;
-    for (int p = 1; p <= list.GetCount(); ++p) {
-        list.Select(std::to_string(p));
-        ids.push_back(list.GetId());
-    }
-    return ids;
-}
+using page_cases::Ids;
 
-TEST_F(PageLibraryTest, TheInventorySortsInputsByTypeAndTagsInOrder) {
-    Load(kForm);
+TEST_F(PageLibraryTest, TheInventoryOfTheSharedPage) {
+    Load(kForm.c_str());
     ASSERT_EQ(Attach(), 1);
-    using V = std::vector<Text>;
-    EXPECT_EQ(Ids(*document->GetTextFields()), V{"t1"}); // email: a type not named, skipped
-    EXPECT_EQ(Ids(*document->GetHiddenFields()), V{"h1"});
-    EXPECT_EQ(Ids(*document->GetButtons()), (V{"b2", "s1", "b3"})); // inputs, then button elements
-    EXPECT_EQ(Ids(*document->GetImages()), (V{"i1", "img1"}));      // inputs, then img
-    EXPECT_EQ(Ids(*document->GetRadios()), (V{"r1", "r2"}));
-    EXPECT_EQ(Ids(*document->GetCheckBoxes()), V{"c1"});
-    EXPECT_EQ(Ids(*document->GetSelects()), (V{"sel1", "sel2"}));
-    EXPECT_EQ(Ids(*document->GetTextAreas()), V{"ta1"});
-    EXPECT_EQ(Ids(*document->GetLinks()), V{"a1"});
-    EXPECT_EQ(Ids(*document->GetDivs()), (V{"d1", "d2"}));
-    EXPECT_EQ(Ids(*document->GetSpans()), V{"sp1"});
-    EXPECT_EQ(Ids(*document->GetTables()), V{"tb1"});
-    EXPECT_EQ(document->GetListItems()->GetCount(), 0);
+    page_cases::ExpectInventory(*document, page_cases::kFormInventory);
     // A second attach leaves every array with each element once.
     ASSERT_EQ(Attach(), 1);
-    EXPECT_EQ(document->GetHiddenFields()->GetCount(), 1);
-    EXPECT_EQ(document->GetTables()->GetCount(), 1);
-    EXPECT_EQ(document->GetDivs()->GetCount(), 2);
+    page_cases::ExpectInventory(*document, page_cases::kFormInventory);
+}
+
+TEST_F(PageLibraryTest, ElementReadsAndWritesOfTheSharedCases) {
+    Load(kForm.c_str());
+    ASSERT_EQ(Attach(), 1);
+    page_cases::ExpectSteps(*document, page_cases::kFormSteps);
+}
+
+TEST_F(PageLibraryTest, DocumentReadsOfTheSharedCases) {
+    Load(kForm.c_str());
+    ASSERT_EQ(Attach(), 1);
+    page_cases::ExpectDocumentReads(*document, page_cases::kFormDocumentReads);
 }
 
 TEST_F(PageLibraryTest, EachAttachRenewsTheGlobalListsAndAFailedOneNot) {
     EXPECT_EQ(g_Selects->GetCount(), 0);
     EXPECT_TRUE(g_Selects->GetElement().IsEmpty());
-    Load(kForm);
+    Load(kForm.c_str());
     ASSERT_EQ(Attach(), 1);
     EXPECT_EQ(g_Selects->GetCount(), 2);
     ASSERT_TRUE(g_Selects->Select("2"));
@@ -110,7 +85,7 @@ TEST_F(PageLibraryTest, EachAttachRenewsTheGlobalListsAndAFailedOneNot) {
 }
 
 TEST_F(PageLibraryTest, TheCollectionOffersTagsAndTwoArgumentItemAndLacksOldMembers) {
-    Load(kForm);
+    Load(kForm.c_str());
     ASSERT_EQ(Attach(), 1);
     ElementCollection all;
     ASSERT_EQ(all.SetObject(document->allElements().handle()), 1);
@@ -126,42 +101,6 @@ TEST_F(PageLibraryTest, TheCollectionOffersTagsAndTwoArgumentItemAndLacksOldMemb
     EXPECT_TRUE(all.Ie8Item(0).IsEmpty());
     EXPECT_TRUE(all.Ie8NamedItem("sel1").IsEmpty());
     EXPECT_TRUE(all.Urns(Text("x")).IsEmpty());
-}
-
-TEST_F(PageLibraryTest, CheckablesSelectsAndTablesWork) {
-    Load(kForm);
-    ASSERT_EQ(Attach(), 1);
-    auto radios = document->GetRadios();
-    ASSERT_TRUE(radios->Select("r1"));
-    EXPECT_TRUE(radios->IsChecked());
-    radios->Uncheck();
-    EXPECT_FALSE(radios->IsChecked());
-    ASSERT_TRUE(radios->Select("r2"));
-    radios->Check();
-    EXPECT_TRUE(radios->IsChecked());
-    auto boxes = document->GetCheckBoxes();
-    ASSERT_TRUE(boxes->Select("1"));
-    EXPECT_FALSE(boxes->IsChecked());
-    boxes->Check();
-    EXPECT_TRUE(boxes->IsChecked());
-
-    auto selects = document->GetSelects();
-    ASSERT_TRUE(selects->Select("sel1"));
-    EXPECT_EQ(selects->GetOptionCount(), 3);
-    EXPECT_EQ(selects->GetSelectedPosition(), 2);
-    EXPECT_EQ(selects->GetOptionText(1), "one");
-    EXPECT_TRUE(selects->SetSelectedPosition(3));
-    EXPECT_EQ(selects->GetSelectedPosition(), 3);
-    EXPECT_TRUE(selects->SetSelectedPosition(0));
-    EXPECT_EQ(selects->GetSelectedPosition(), 0);
-
-    auto tables = document->GetTables();
-    ASSERT_TRUE(tables->Select("tb1"));
-    EXPECT_EQ(tables->GetRowCount(), 2);
-    EXPECT_EQ(tables->GetRowCellCount(1), 3);
-    EXPECT_EQ(tables->GetCellText(2, 3), "r2c3");
-    EXPECT_EQ(tables->GetCellHtml(1, 2), "<td>r1c2</td>");
-    EXPECT_EQ(tables->GetCellText(3, 1), ""); // no such row
 }
 
 TEST_F(PageLibraryTest, ATablesCellCountCountsEveryCellOfEveryRow) {
@@ -193,41 +132,9 @@ TEST_F(PageLibraryTest, AttachResolvesItsElementsBeforeThePageChanges) {
     EXPECT_EQ(Ids(*g_Divs), (std::vector<Text>{"a", "b", "c"}));
 }
 
-TEST_F(PageLibraryTest, ElementReadsAndWrites) {
-    Load(kForm);
-    ASSERT_EQ(Attach(), 1);
-    auto fields = document->GetTextFields();
-    ASSERT_TRUE(fields->Select("first")); // by name
-    EXPECT_EQ(fields->GetValue(), "v1");
-    EXPECT_TRUE(fields->SetValue("\xD6\xD0"));
-    EXPECT_EQ(fields->GetValue(), "\xD6\xD0");
-    EXPECT_EQ(fields->GetType(), "text");
-    EXPECT_FALSE(fields->Disabled(false, false));
-    EXPECT_TRUE(fields->Disabled(true, true));
-    EXPECT_TRUE(fields->Disabled(false, false));
-    auto divs = document->GetDivs();
-    ASSERT_TRUE(divs->Select("d1"));
-    EXPECT_TRUE(divs->Visible(false, false));
-    EXPECT_TRUE(divs->Visible(false, true));
-    EXPECT_FALSE(divs->Visible(false, false));
-    EXPECT_EQ(divs->GetInnerText(), "div one");
-    auto images = document->GetImages();
-    ASSERT_TRUE(images->Select("img1"));
-    EXPECT_EQ(images->GetWidth(), 40);
-    EXPECT_EQ(images->GetSrc(), "http://zefra.test/y.png");
-    auto links = document->GetLinks();
-    ASSERT_TRUE(links->Select("1"));
-    EXPECT_EQ(links->GetHref(), "http://zefra.test/next");
-}
-
 TEST_F(PageLibraryTest, DocumentPropertiesAndHelpers) {
-    Load(kForm);
+    Load(kForm.c_str());
     ASSERT_EQ(Attach(), 1);
-    EXPECT_EQ(document->GetTitle(), "Form");
-    EXPECT_EQ(document->GetUrl(), "http://zefra.test/page");
-    EXPECT_EQ(document->GetDomain(), "zefra.test");
-    EXPECT_EQ(document->GetCharset(), "UTF-8");
-    EXPECT_EQ(document->GetReferrer(), "");
     EXPECT_EQ(document->GetOuterHtml().substr(0, 6), "<html>");
     EXPECT_NE(document->GetOuterText().find("div one"), Text::npos);
     document->SetTitle("New");

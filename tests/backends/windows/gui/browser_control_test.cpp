@@ -283,10 +283,10 @@ TEST_F(BrowserControlTest, NavigationHandsTheControlTheAddressAndNothingElse) {
     ASSERT_NE(host->Browser(), nullptr);
     ComPtr<IConnectionPointContainer> points;
     host->Browser()->Object()->QueryInterface(__uuidof(IConnectionPointContainer),
-                                              points.PutVoid());
+                                              points.ReceiveVoid());
     ASSERT_TRUE(points);
     ComPtr<IConnectionPoint> events;
-    ASSERT_EQ(points->FindConnectionPoint(DIID_DWebBrowserEvents2, events.Put()), S_OK);
+    ASSERT_EQ(points->FindConnectionPoint(DIID_DWebBrowserEvents2, events.Receive()), S_OK);
     NavigationRecorder recorder;
     DWORD cookie = 0;
     ASSERT_EQ(events->Advise(&recorder, &cookie), S_OK);
@@ -311,10 +311,10 @@ TEST_F(BrowserControlTest, TheSiteKeepsTheControlsMenuAndScriptErrorsAway) {
     Load(&CreateSystemBrowser);
     ASSERT_NE(host->Browser(), nullptr);
     ComPtr<IOleObject> object;
-    host->Browser()->Object()->QueryInterface(__uuidof(IOleObject), object.PutVoid());
+    host->Browser()->Object()->QueryInterface(__uuidof(IOleObject), object.ReceiveVoid());
     ASSERT_TRUE(object);
     ComPtr<IOleClientSite> site;
-    ASSERT_EQ(object->GetClientSite(site.Put()), S_OK);
+    ASSERT_EQ(object->GetClientSite(site.Receive()), S_OK);
 
     const auto ui = site.As<IDocHostUIHandler>();
     ASSERT_TRUE(ui);
@@ -355,12 +355,12 @@ TEST(BrowserControlEvents, ANewWindowIsCancelledAndOnlyAWebAddressGoesOn) {
         place, &CreateSystemBrowser, [&](const Text& address) { opened.push_back(address); });
     ASSERT_NE(control, nullptr);
     ComPtr<IConnectionPointContainer> points;
-    control->Object()->QueryInterface(__uuidof(IConnectionPointContainer), points.PutVoid());
+    control->Object()->QueryInterface(__uuidof(IConnectionPointContainer), points.ReceiveVoid());
     ASSERT_TRUE(points);
     ComPtr<IConnectionPoint> events;
-    ASSERT_EQ(points->FindConnectionPoint(DIID_DWebBrowserEvents2, events.Put()), S_OK);
+    ASSERT_EQ(points->FindConnectionPoint(DIID_DWebBrowserEvents2, events.Receive()), S_OK);
     ComPtr<IEnumConnections> sinks;
-    ASSERT_EQ(events->EnumConnections(sinks.Put()), S_OK);
+    ASSERT_EQ(events->EnumConnections(sinks.Receive()), S_OK);
     CONNECTDATA connection{};
     ASSERT_EQ(sinks->Next(1, &connection, nullptr), S_OK);
     const auto sink = ComPtr<IUnknown>::Adopt(connection.pUnk).As<IDispatch>();
