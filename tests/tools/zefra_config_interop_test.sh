@@ -41,7 +41,11 @@ check "and decrypt to the GBK text" \
 # serve under Wine, asked by the Linux side over loopback.
 mkdir "$work/root"
 printf '<p>home</p>\n' > "$work/root/home.html"
-win serve --port 0 --root "$work/root" --server http://a/ --home http://b/ > "$work/serve.out" 2>&1 &
+# Started directly, not through win(): $! must be the emulator's own process (wine-run.sh
+# execs into Wine), which ends the Windows program when it is stopped; a function's
+# subshell would be stopped alone and leave the server running.
+"${windows[@]}" serve --port 0 --root "$work/root" --server http://a/ --home http://b/ \
+    > "$work/serve.out" 2>&1 &
 server=$!
 deadline=$((SECONDS + 60))
 until grep -q '^listening on http://' "$work/serve.out" || [ $SECONDS -ge $deadline ]; do
