@@ -1,8 +1,6 @@
 #include "playback/show_in_page.h"
 
 #include "net/url.h"
-#include <chrono>
-#include <cstdio>
 #include "state/globals.h"
 
 namespace zefra {
@@ -102,13 +100,8 @@ void ShowInPage(AppContext& app, const Text& address, const Text& message) {
         return;
     }
     const WindowHandle browser = app.gui.GetWindowHandle(Control::Browser1);
-    auto ms = [] { return (long long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count(); };
-    long long t0 = ms();
     if (g_Document->Attach(browser) != 0) {
-        long long t1 = ms();
         g_Document->ExecuteScript(EmbedScript(address));
-        long long t2 = ms();
-        std::fprintf(stderr, "zefra: trace: %lld show-in-page attach %lld us, script %lld us\n", t0/1000, t1-t0, t2-t1);
         return;
     }
     Text parked = address; // a copy first: the caller may pass g_PendingUrl itself
