@@ -29,6 +29,9 @@ constexpr wchar_t kCaption[] = L"信息：";
 
 constexpr DWORD kMainStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+// What full screen takes off the main window, and puts back as it was.
+constexpr LONG_PTR kFrameStyle =
+    WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 // Above what IsDialogMessage and the dialog messages (WM_USER + n) use.
 constexpr UINT kCreatedMessage = WM_APP + 1;
 constexpr UINT kTerminateMessage = WM_APP + 2;
@@ -139,9 +142,9 @@ struct WindowProcedures {
             }
             break;
         case WM_SETFOCUS: {
-            // The control that had the focus gets it back; at first, the link box.
-            const HWND focus =
-                host->savedFocus_ != nullptr ? host->savedFocus_ : host->Window(Control::Edit1);
+            // The control that had the focus gets it back; at first, or where it is hidden
+            // by full screen, the link box or the page.
+            const HWND focus = host->FocusTarget();
             if (focus != nullptr) {
                 SetFocus(focus);
             }
@@ -352,7 +355,8 @@ void Win32GuiHost::BuildWindow() {
     if (place != nullptr) {
         SetWindowLongPtrW(place, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         browser_ = BrowserControlHost::Create(
-            place, browserFactory_, [this](const Text& address) { OpenInDefaultBrowser(address); });
+            place, browserFactory_, [this](const Text& address) { OpenInDefaultBrowser(address); },
+            [this](bool on) { on ? EnterFullScreen() : LeaveFullScreen(); });
     }
     browserMissing_ = browser_ == nullptr;
     // WS_EX_CONTROLPARENT: Tab and the arrow keys walk into the group box's controls.
@@ -418,6 +422,9 @@ int Win32GuiHost::RunMessageLoop() {
         MSG message{};
         BOOL got;
         while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+            if (TakeWindowKey(message)) {
+                continue;
+            }
             // Keys inside the page are the control's first (Tab among its links, arrows,
             // shortcuts); the dialog keys of the controls below come after.
             if (browser_ != nullptr && browser_->TakeKey(message)) {
@@ -516,7 +523,10 @@ void Win32GuiHost::OnSize(int width, int height) {
     }
     clientWidth_ = width;
     clientHeight_ = height;
-    if (shown_) {
+    if (fullScreen_) {
+        ApplyGeometry(Control::Browser1);
+    }
+    if (shown_ && !restoring_) {
         Deliver(events_.resized);
     }
 }
@@ -567,6 +577,7 @@ void Win32GuiHost::ForgetWindows() {
     consoleTarget.compare_exchange_strong(expected, nullptr);
     main_ = nullptr;
     savedFocus_ = nullptr;
+    focusBeforeFullScreen_ = nullptr;
     windows_.clear();
 }
 
@@ -654,15 +665,161 @@ void Win32GuiHost::WriteControlProperty(Control control, Property property, int 
     if (it == geometry_.end()) {
         return;
     }
-    Geometry& g = it->second;
-    if (!g.Set(property, value)) {
+    if (it->second.Set(property, value)) {
+        ApplyGeometry(control);
+    }
+}
+
+void Win32GuiHost::ApplyGeometry(Control control) {
+    const HWND window = Window(control);
+    const auto it = geometry_.find(control);
+    if (window == nullptr || it == geometry_.end()) {
         return;
     }
     // What was written reads back as written; the window cannot be narrower than nothing.
-    if (const HWND window = Window(control)) {
-        SetWindowPos(window, nullptr, g.left, g.top, std::max(g.width, 0), std::max(g.height, 0),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    Geometry g = it->second;
+    if (fullScreen_ && control == Control::Browser1) {
+        g = {0, 0, clientWidth_, clientHeight_};
     }
+    SetWindowPos(window, nullptr, g.left, g.top, std::max(g.width, 0), std::max(g.height, 0),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool Win32GuiHost::TakeWindowKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || main_ == nullptr || message.hwnd == nullptr ||
+        (message.hwnd != main_ && !IsChild(main_, message.hwnd))) {
+        return false;
+    }
+    // A key held down repeats; full screen turns once per press.
+    const bool repeat = (message.lParam & (1L << 30)) != 0;
+    if (message.wParam == VK_F11) {
+        if (!repeat) {
+            ToggleFullScreen();
+        }
+        return true;
+    }
+    if (message.wParam == VK_ESCAPE && fullScreen_) {
+        LeaveFullScreen();
+        return true;
+    }
+    return false;
+}
+
+void Win32GuiHost::ToggleFullScreen() {
+    if (fullScreen_) {
+        LeaveFullScreen();
+    } else {
+        EnterFullScreen();
+    }
+}
+
+void Win32GuiHost::EnterFullScreen() {
+    if (fullScreen_ || main_ == nullptr) {
+        return;
+    }
+    auto placement = std::make_unique<WINDOWPLACEMENT>();
+    placement->length = sizeof(WINDOWPLACEMENT);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetWindowPlacement(main_, placement.get()) ||
+        !GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    placement_ = std::move(placement);
+    clientWidthBefore_ = clientWidth_;
+    clientHeightBefore_ = clientHeight_;
+    layoutBefore_.clear();
+    for (const Control control : {Control::Browser1, Control::GroupBox1}) {
+        layoutBefore_[control] = geometry_[control];
+    }
+    const LONG_PTR style = GetWindowLongPtrW(main_, GWL_STYLE);
+    frameStyle_ = style & kFrameStyle;
+    const HWND focus = GetFocus();
+    focusBeforeFullScreen_ = focus != nullptr && IsChild(main_, focus) ? focus : nullptr;
+    SetPageFillsWindow(true);
+    const RECT& area = monitor.rcMonitor;
+    if (IsZoomed(main_)) {
+        // A maximised window becomes a normal one over the monitor in one step, without
+        // showing its earlier normal size; the saved placement brings the state back. The
+        // placement counts from the monitor's work area.
+        WINDOWPLACEMENT normal = *placement_;
+        normal.showCmd = SW_SHOWNORMAL;
+        normal.rcNormalPosition = area;
+        OffsetRect(&normal.rcNormalPosition, -monitor.rcWork.left, -monitor.rcWork.top);
+        SetWindowPlacement(main_, &normal);
+    }
+    SetWindowLongPtrW(main_, GWL_STYLE, GetWindowLongPtrW(main_, GWL_STYLE) & ~kFrameStyle);
+    SetWindowPos(main_, HWND_TOP, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+}
+
+void Win32GuiHost::LeaveFullScreen() {
+    if (!fullScreen_ || main_ == nullptr) {
+        return;
+    }
+    const LONG_PTR style = GetWindowLongPtrW(main_, GWL_STYLE);
+    restoring_ = true;
+    SetWindowLongPtrW(main_, GWL_STYLE, (style & ~kFrameStyle) | frameStyle_);
+    if (placement_ != nullptr) {
+        SetWindowPlacement(main_, placement_.get());
+    }
+    SetWindowPos(main_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    restoring_ = false;
+    // Back at the earlier size, the layout is the earlier one (the design's, before any
+    // resize); at another size the layout rule places the controls for it.
+    const bool sameSize =
+        clientWidth_ == clientWidthBefore_ && clientHeight_ == clientHeightBefore_;
+    if (sameSize) {
+        for (const auto& [control, geometry] : layoutBefore_) {
+            geometry_[control] = geometry;
+        }
+    }
+    SetPageFillsWindow(false);
+    ApplyGeometry(Control::GroupBox1);
+    if (!sameSize && shown_) {
+        Deliver(events_.resized);
+    }
+    if (focusBeforeFullScreen_ != nullptr && IsWindow(focusBeforeFullScreen_) &&
+        IsWindowVisible(focusBeforeFullScreen_)) {
+        SetFocus(focusBeforeFullScreen_);
+    }
+    focusBeforeFullScreen_ = nullptr;
+    // A page's full screen ends with the window's.
+    if (browser_ != nullptr) {
+        browser_->EndFullScreen();
+    }
+}
+
+void Win32GuiHost::SetPageFillsWindow(bool fill) {
+    fullScreen_ = fill;
+    if (const HWND group = Window(Control::GroupBox1)) {
+        ShowWindow(group, fill ? SW_HIDE : SW_SHOWNA);
+    }
+    ApplyGeometry(Control::Browser1);
+    // The hidden group box's controls keep no focus: the keys go to the page.
+    const HWND focus = GetFocus();
+    if (fill && focus != nullptr && !IsWindowVisible(focus)) {
+        if (const HWND page = PageWindow()) {
+            SetFocus(page);
+        }
+    }
+}
+
+HWND Win32GuiHost::PageWindow() const {
+    const HWND place = Window(Control::Browser1);
+    if (place == nullptr) {
+        return nullptr;
+    }
+    const HWND control = GetWindow(place, GW_CHILD);
+    return control != nullptr ? control : place;
+}
+
+HWND Win32GuiHost::FocusTarget() const {
+    if (savedFocus_ != nullptr && IsWindowVisible(savedFocus_)) {
+        return savedFocus_;
+    }
+    return fullScreen_ ? PageWindow() : Window(Control::Edit1);
 }
 
 void Win32GuiHost::ShowMessage(const Text& text) {

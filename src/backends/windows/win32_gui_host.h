@@ -15,6 +15,8 @@
 
 struct HWND__;
 struct HFONT__;
+struct tagMSG;
+struct tagWINDOWPLACEMENT;
 
 namespace zefra::windows_backend {
 
@@ -45,6 +47,11 @@ public:
     // the place stays empty.
     BrowserControlHost* Browser() const { return browser_.get(); }
 
+    // F11: the page alone fills the monitor (a borderless window, the group box hidden),
+    // or the window comes back with its earlier placement, frame and layout.
+    void ToggleFullScreen();
+    bool IsFullScreen() const { return fullScreen_; }
+
 private:
     friend struct WindowProcedures;
 
@@ -59,6 +66,19 @@ private:
                        Geometry geometry);
     void OnCommand(int id, int code);
     void OnSize(int width, int height);
+    // Keys of the whole window, taken before the focused control or the page sees them:
+    // F11, and Escape while full screen. True when taken.
+    bool TakeWindowKey(const tagMSG& message);
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    // While the page fills the window the browser's place takes the whole client area and
+    // the group box is hidden; the core's placements go on being recorded.
+    void SetPageFillsWindow(bool fill);
+    // Puts a control where the core last placed it, or the page over the whole window.
+    void ApplyGeometry(Control control);
+    // Where the focus goes when the main window gets it.
+    HWND__* FocusTarget() const;
+    HWND__* PageWindow() const;
     void OnPollTimer();
     void OnTerminateRequest();
     void PressPlay();
@@ -85,6 +105,17 @@ private:
     bool destroying_ = false;
     bool shown_ = false;
     bool polling_ = false;
+    bool fullScreen_ = false;
+    // Between leaving full screen and the earlier layout being put back.
+    bool restoring_ = false;
+    // What full screen changes, as it was before: the placement, the frame, the focus,
+    // the client size and the layout rule's placements for it.
+    std::unique_ptr<tagWINDOWPLACEMENT> placement_;
+    std::intptr_t frameStyle_ = 0;
+    HWND__* focusBeforeFullScreen_ = nullptr;
+    int clientWidthBefore_ = 0;
+    int clientHeightBefore_ = 0;
+    std::map<Control, Geometry> layoutBefore_;
     int period_ = 0;
     int busy_ = 0;
     int handlerDepth_ = 0;
