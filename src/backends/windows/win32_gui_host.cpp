@@ -11,8 +11,10 @@
 #include <string>
 #include <windows.h>
 // After windows.h, which they need.
+#include <knownfolders.h>
 #include <ole2.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 namespace zefra::windows_backend {
 
@@ -73,6 +75,17 @@ bool ControlOfId(int id, Control& control) {
 // value is the same for the wide functions.
 HCURSOR SystemCursor(LPCSTR id) {
     return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(id));
+}
+
+std::wstring WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0) {
+        return {};
+    }
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(std::max(GetWindowTextW(window, text.data(), length + 1), 0)));
+    return text;
 }
 
 Win32GuiHost* HostOf(HWND window) {
@@ -214,28 +227,42 @@ struct WindowProcedures {
                                lParam);
     }
 
-    // Enter in the link box presses Play.
+    // Enter in the link box presses Play. The system's autocompletion, set up after this
+    // procedure, sees the box's messages first and passes on those it does not keep.
     static LRESULT CALLBACK Edit(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Win32GuiHost* host = HostOf(window);
         const auto base = reinterpret_cast<WNDPROC>(host->editProc_);
+        RecentLinksBox* links = host->linkBox_.get();
         switch (message) {
         case WM_GETDLGCODE: {
             // IsDialogMessage in the message loop would take Enter for the dialog's
-            // default button; the link box asks for it.
+            // default button, and Escape for its cancel button; the link box asks for
+            // Enter, and for Escape while the recent links' list is open, to close it.
             LRESULT code = CallWindowProcW(base, window, message, wParam, lParam);
             const auto* pending = reinterpret_cast<const MSG*>(lParam);
             if (pending != nullptr && pending->message == WM_KEYDOWN &&
-                pending->wParam == VK_RETURN) {
+                (pending->wParam == VK_RETURN ||
+                 (pending->wParam == VK_ESCAPE && links != nullptr && links->ListShown()))) {
                 code |= DLGC_WANTMESSAGE;
             }
             return code;
         }
         case WM_KEYDOWN:
             if (wParam == VK_RETURN) {
-                host->PressPlay();
+                // Enter on the recent links' clearing entry picks it (the message loop
+                // then clears); it is no link to play.
+                if (links == nullptr || !links->HoldsClearEntry()) {
+                    host->PressPlay();
+                }
                 return 0;
             }
             break;
+        case WM_SETTEXT: {
+            host->settingLinkText_ = true;
+            const LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
+            host->settingLinkText_ = false;
+            return result;
+        }
         case WM_CHAR:
             // A single-line edit box beeps at the carriage return that Enter also types.
             if (wParam == L'\r') {
@@ -279,12 +306,24 @@ void Win32GuiHost::FontDeleter::operator()(HFONT__* font) const {
     DeleteObject(font);
 }
 
-Win32GuiHost::Win32GuiHost(BrowserFactory browserFactory)
-    : browserFactory_(std::move(browserFactory)) {}
+std::filesystem::path DefaultRecentLinksFile() {
+    PWSTR folder = nullptr;
+    std::filesystem::path file;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder))) {
+        file = std::filesystem::path(folder) / L"Zefra" / L"recent-links.txt";
+    }
+    // Freed whether or not the call succeeded, as the system asks.
+    CoTaskMemFree(folder);
+    return file;
+}
+
+Win32GuiHost::Win32GuiHost(BrowserFactory browserFactory, HostOptions options)
+    : browserFactory_(std::move(browserFactory)), options_(std::move(options)) {}
 
 Win32GuiHost::~Win32GuiHost() {
     SetConsoleCtrlHandler(&WindowProcedures::Console, FALSE);
     browser_.reset();
+    linkBox_.reset();
     if (main_ != nullptr) {
         destroying_ = true;
         DestroyWindow(main_);
@@ -380,6 +419,8 @@ void Win32GuiHost::BuildWindow() {
                 SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
                 editProc_ = SetWindowLongPtrW(edit, GWLP_WNDPROC,
                                               reinterpret_cast<LONG_PTR>(&WindowProcedures::Edit));
+                linkBox_ = std::make_unique<RecentLinksBox>(
+                    edit, options_.recentLinksFile.value_or(DefaultRecentLinksFile()));
             }
         } else if (d.control >= Control::Radio1) {
             // One group: from the first radio button (WS_GROUP) to the end of the list.
@@ -425,17 +466,20 @@ int Win32GuiHost::RunMessageLoop() {
             if (TakeWindowKey(message)) {
                 continue;
             }
+            // The recent links' list closes when an entry is picked from it, and whether
+            // the message closed it is known only once it has been handled.
+            const bool mayPick = linkBox_ != nullptr && linkBox_->MayPick(message);
             // Keys inside the page are the control's first (Tab among its links, arrows,
-            // shortcuts); the dialog keys of the controls below come after.
-            if (browser_ != nullptr && browser_->TakeKey(message)) {
-                continue;
+            // shortcuts); the dialog keys of the controls below come after: Tab,
+            // Shift+Tab, the arrow keys in the radio group, Space on a button.
+            if (!(browser_ != nullptr && browser_->TakeKey(message)) &&
+                !(main_ != nullptr && IsDialogMessageW(main_, &message))) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
             }
-            // Tab, Shift+Tab, the arrow keys in the radio group, Space on a button.
-            if (main_ != nullptr && IsDialogMessageW(main_, &message)) {
-                continue;
+            if (mayPick) {
+                linkBox_->ClearIfPicked();
             }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
         }
         exitCode = got == 0 ? static_cast<int>(message.wParam) : 1;
     }
@@ -475,7 +519,15 @@ void Win32GuiHost::Deliver(const std::function<void()>& handler) noexcept {
 
 void Win32GuiHost::OnCommand(int id, int code) {
     Control control;
-    if (!ControlOfId(id, control) || code != BN_CLICKED) {
+    if (!ControlOfId(id, control)) {
+        return;
+    }
+    if (control == Control::Edit1 && code == EN_CHANGE && !settingLinkText_ &&
+        linkBox_ != nullptr) {
+        linkBox_->NoteTyped();
+        return;
+    }
+    if (code != BN_CLICKED) {
         return;
     }
     switch (control) {
@@ -511,6 +563,10 @@ void Win32GuiHost::PressPlay() {
     const HWND play = Window(Control::Button1);
     if (play == nullptr || !IsWindowEnabled(play)) {
         return;
+    }
+    // Remembered before the play request, which may end the program.
+    if (linkBox_ != nullptr) {
+        linkBox_->Record(WindowText(Window(Control::Edit1)));
     }
     SetBusy(true);
     Deliver(events_.playClicked);
@@ -617,17 +673,7 @@ int Win32GuiHost::ReadControlProperty(Control control, Property property) {
 
 Text Win32GuiHost::ReadControlText(Control control) {
     const HWND window = Window(control);
-    if (window == nullptr) {
-        return {};
-    }
-    const int length = GetWindowTextLengthW(window);
-    if (length <= 0) {
-        return {};
-    }
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(std::max(GetWindowTextW(window, text.data(), length + 1), 0)));
-    return GbkFromWide(text);
+    return window == nullptr ? Text() : GbkFromWide(WindowText(window));
 }
 
 void Win32GuiHost::WriteControlProperty(Control control, Property property, int value) {

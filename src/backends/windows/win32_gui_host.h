@@ -4,14 +4,17 @@
 #pragma once
 
 #include "backends/windows/browser_control_host.h"
+#include "backends/windows/recent_links_box.h"
 #include "state/control_geometry.h"
 #include "state/gui_host.h"
 #include "state/shutdown_once.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 struct HWND__;
 struct HFONT__;
@@ -20,10 +23,20 @@ struct tagWINDOWPLACEMENT;
 
 namespace zefra::windows_backend {
 
+struct HostOptions {
+    // The recent links' file: by default Zefra\recent-links.txt in the user's roaming
+    // application-data folder; an empty path keeps them in memory.
+    std::optional<std::filesystem::path> recentLinksFile;
+};
+
+// The default recent links' file; empty where the system names no such folder.
+std::filesystem::path DefaultRecentLinksFile();
+
 class Win32GuiHost final : public GuiHost {
 public:
     // `browserFactory` makes the browser control's object (tests hand in one that fails).
-    explicit Win32GuiHost(BrowserFactory browserFactory = &CreateSystemBrowser);
+    explicit Win32GuiHost(BrowserFactory browserFactory = &CreateSystemBrowser,
+                          HostOptions options = {});
     ~Win32GuiHost() override;
     Win32GuiHost(const Win32GuiHost&) = delete;
     Win32GuiHost& operator=(const Win32GuiHost&) = delete;
@@ -46,6 +59,8 @@ public:
     // The browser control in 互联网浏览器1's place; null where it could not be made, and
     // the place stays empty.
     BrowserControlHost* Browser() const { return browser_.get(); }
+    // The link box's recent links; null before LoadMainWindow.
+    RecentLinksBox* LinkBox() const { return linkBox_.get(); }
 
     // F11: the page alone fills the monitor (a borderless window, the group box hidden),
     // or the window comes back with its earlier placement, frame and layout.
@@ -90,7 +105,9 @@ private:
 
     MainWindowEvents events_;
     BrowserFactory browserFactory_;
+    HostOptions options_;
     std::unique_ptr<BrowserControlHost> browser_;
+    std::unique_ptr<RecentLinksBox> linkBox_;
     std::map<Control, HWND__*> windows_;
     std::map<Control, Geometry> geometry_;
     HWND__* main_ = nullptr;
@@ -105,6 +122,8 @@ private:
     bool destroying_ = false;
     bool shown_ = false;
     bool polling_ = false;
+    // Inside the link box's WM_SETTEXT: a text put in as a whole, not typed.
+    bool settingLinkText_ = false;
     bool fullScreen_ = false;
     // Between leaving full screen and the earlier layout being put back.
     bool restoring_ = false;
