@@ -167,7 +167,7 @@ TEST_F(RecentLinksTest, PlayRecordsTheLinkBeforeThePlayRequestNewestFirstEachOnc
 }
 
 // The drop-down list that Wine's autocompletion shows: a top-level window of this thread
-// holding a list box (Windows' own list is made differently; this part is Wine's).
+// holding a list box (Windows' own list is made differently; this check is Wine's).
 HWND DropDownList() {
     HWND found = nullptr;
     EnumThreadWindows(
