@@ -2,8 +2,8 @@
 // F11 in the link box or in the page makes the window a borderless one over its monitor
 // with the page filling it and the group box hidden, while the layout rule goes on
 // placing the controls; Escape or F11 brings back the earlier placement (design size or
-// maximised), frame and layout. A page's own request through the browser control's
-// FullScreen and TheaterMode properties does the same.
+// maximised), frame and layout. The browser control's reports of its FullScreen and
+// TheaterMode properties are followed the same way.
 #include "app/main_window.h"
 #include "backends/windows/com_ptr.h"
 #include "backends/windows/win32_gui_host.h"
@@ -219,19 +219,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 // The browser control only reports its FullScreen and TheaterMode properties; the host
-// makes the window full screen for them, and the page's end or the user's Escape brings
-// it back, with the property turned off.
-struct PageCase {
+// makes the window full screen for them, and the property turned off or the user's Escape
+// brings it back, with the property off.
+struct ControlCase {
     const char* name;
     HRESULT (STDMETHODCALLTYPE IWebBrowser2::*put)(VARIANT_BOOL);
     HRESULT (STDMETHODCALLTYPE IWebBrowser2::*get)(VARIANT_BOOL*);
-    bool pageEnds;
+    bool turnedOff;
 };
 
-class PageFullScreen : public FullScreenTest, public ::testing::WithParamInterface<PageCase> {};
+class ControlFullScreen : public FullScreenTest,
+                          public ::testing::WithParamInterface<ControlCase> {};
 
-TEST_P(PageFullScreen, APagesRequestThroughTheControlIsFollowed) {
-    const PageCase& c = GetParam();
+TEST_P(ControlFullScreen, TheControlsReportsAreFollowed) {
+    const ControlCase& c = GetParam();
     const auto browser = ComPtr<IUnknown>::Share(host.Browser()->Object()).As<IWebBrowser2>();
     ASSERT_TRUE(browser);
     const Layout before = Now();
@@ -245,7 +246,7 @@ TEST_P(PageFullScreen, APagesRequestThroughTheControlIsFollowed) {
                      [&] { return (browser.get()->*c.put)(VARIANT_TRUE) == S_OK; },
                      [&] { return FullScreenShown(why); },
                      [&] {
-                         if (c.pageEnds) {
+                         if (c.turnedOff) {
                              (browser.get()->*c.put)(VARIANT_FALSE);
                          } else {
                              PostKey(GetFocus() != nullptr ? GetFocus() : Main(), VK_ESCAPE);
@@ -264,16 +265,16 @@ TEST_P(PageFullScreen, APagesRequestThroughTheControlIsFollowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PageFullScreen,
-    ::testing::Values(PageCase{"FullScreenEndedByThePage", &IWebBrowser2::put_FullScreen,
-                               &IWebBrowser2::get_FullScreen, true},
-                      PageCase{"FullScreenEndedByEscape", &IWebBrowser2::put_FullScreen,
-                               &IWebBrowser2::get_FullScreen, false},
-                      PageCase{"TheatreModeEndedByThePage", &IWebBrowser2::put_TheaterMode,
-                               &IWebBrowser2::get_TheaterMode, true},
-                      PageCase{"TheatreModeEndedByEscape", &IWebBrowser2::put_TheaterMode,
-                               &IWebBrowser2::get_TheaterMode, false}),
-    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+    Cases, ControlFullScreen,
+    ::testing::Values(ControlCase{"FullScreenTurnedOff", &IWebBrowser2::put_FullScreen,
+                                  &IWebBrowser2::get_FullScreen, true},
+                      ControlCase{"FullScreenLeftByEscape", &IWebBrowser2::put_FullScreen,
+                                  &IWebBrowser2::get_FullScreen, false},
+                      ControlCase{"TheatreModeTurnedOff", &IWebBrowser2::put_TheaterMode,
+                                  &IWebBrowser2::get_TheaterMode, true},
+                      ControlCase{"TheatreModeLeftByEscape", &IWebBrowser2::put_TheaterMode,
+                                  &IWebBrowser2::get_TheaterMode, false}),
+    [](const ::testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zefra
