@@ -760,7 +760,8 @@ void Win32GuiHost::ToggleFullScreen() {
 }
 
 void Win32GuiHost::EnterFullScreen() {
-    if (fullScreen_ || main_ == nullptr) {
+    // A minimised window has no monitor area to fill until the user brings it back.
+    if (fullScreen_ || main_ == nullptr || IsIconic(main_)) {
         return;
     }
     auto placement = std::make_unique<WINDOWPLACEMENT>();
@@ -831,7 +832,7 @@ void Win32GuiHost::LeaveFullScreen() {
         SetFocus(focusBeforeFullScreen_);
     }
     focusBeforeFullScreen_ = nullptr;
-    // A page's full screen ends with the window's.
+    // The control's full screen or theatre mode ends with the window's.
     if (browser_ != nullptr) {
         browser_->EndFullScreen();
     }
