@@ -86,6 +86,17 @@ TEST_F(RecentLinksTest, AnUnreadableFileIsIgnoredAndReplaced) {
     EXPECT_FALSE(links.Save());
 }
 
+// The save is a rename over the file that is there; on Windows the standard library
+// renames with the system's replace (MoveFileExW with MOVEFILE_REPLACE_EXISTING).
+TEST_F(RecentLinksTest, SavingReplacesAFileThatIsThere) {
+    Write("http://old/1\nhttp://old/2\n");
+    RecentLinks links(file);
+    links.Load();
+    links.Add("http://new");
+    EXPECT_EQ(Reloaded(), (Links{"http://new", "http://old/1", "http://old/2"}));
+    EXPECT_FALSE(fs::exists(file.string() + ".new"));
+}
+
 TEST_F(RecentLinksTest, ClearForgetsEverything) {
     RecentLinks links(file);
     links.Add("http://a/1");

@@ -70,12 +70,15 @@ class Site final : public IOleClientSite,
                    public IOleCommandTarget,
                    public IDispatch {
 public:
-    Site(HWND place, std::function<void(const Text& address)> openNewWindow)
-        : place_(place), openNewWindow_(std::move(openNewWindow)) {}
+    Site(HWND place, std::function<void(const Text& address)> openNewWindow,
+         std::function<void(bool on)> fullScreen)
+        : place_(place), openNewWindow_(std::move(openNewWindow)),
+          fullScreen_(std::move(fullScreen)) {}
 
     void Detach() {
         place_ = nullptr;
         openNewWindow_ = nullptr;
+        fullScreen_ = nullptr;
     }
 
     // IUnknown, once for all the interfaces.
@@ -289,6 +292,15 @@ public:
                 }
             }
             break;
+        case DISPID_ONFULLSCREEN:
+        case DISPID_ONTHEATERMODE:
+            // (FullScreen) and (TheaterMode): the control only reports the change. The
+            // handler may detach us; it runs on a copy.
+            if (parameters->cArgs >= 1 && fullScreen_) {
+                const auto tell = fullScreen_;
+                tell(IsOn(arguments[0]));
+            }
+            break;
         case DISPID_WINDOWCLOSING:
             // (IsChildWindow, Cancel): a page's script does not close the control.
             if (parameters->cArgs >= 2) {
@@ -337,9 +349,17 @@ private:
         return answer;
     }
 
+    static bool IsOn(const VARIANT& argument) {
+        if (argument.vt == (VT_BYREF | VT_BOOL) && argument.pboolVal != nullptr) {
+            return *argument.pboolVal != VARIANT_FALSE;
+        }
+        return argument.vt == VT_BOOL && argument.boolVal != VARIANT_FALSE;
+    }
+
     ULONG references_ = 1;
     HWND place_;
     std::function<void(const Text& address)> openNewWindow_;
+    std::function<void(bool on)> fullScreen_;
 };
 
 } // namespace
@@ -391,7 +411,8 @@ BrowserControlHost::BrowserControlHost(std::unique_ptr<Parts> parts) : parts_(st
 
 std::unique_ptr<BrowserControlHost>
 BrowserControlHost::Create(HWND place, const BrowserFactory& factory,
-                           std::function<void(const Text& address)> openNewWindow) {
+                           std::function<void(const Text& address)> openNewWindow,
+                           std::function<void(bool on)> fullScreen) {
     if (place == nullptr || !factory) {
         return nullptr;
     }
@@ -406,7 +427,8 @@ BrowserControlHost::Create(HWND place, const BrowserFactory& factory,
         return nullptr;
     }
     parts->place = place;
-    parts->site = ComPtr<Site>::Adopt(new Site(place, std::move(openNewWindow)));
+    parts->site =
+        ComPtr<Site>::Adopt(new Site(place, std::move(openNewWindow), std::move(fullScreen)));
     // From here on the host's destructor undoes whatever was done.
     auto host = std::make_unique<BrowserControlHost>(std::move(parts));
     Parts& p = *host->parts_;
@@ -469,6 +491,18 @@ void BrowserControlHost::Fit(int width, int height) {
     }
     const RECT area{0, 0, std::max(width, 0), std::max(height, 0)};
     parts_->inPlace->SetObjectRects(&area, &area);
+}
+
+void BrowserControlHost::EndFullScreen() {
+    const ComPtr<IWebBrowser2>& browser = parts_->browser;
+    VARIANT_BOOL on = VARIANT_FALSE;
+    if (SUCCEEDED(browser->get_FullScreen(&on)) && on != VARIANT_FALSE) {
+        browser->put_FullScreen(VARIANT_FALSE);
+    }
+    on = VARIANT_FALSE;
+    if (SUCCEEDED(browser->get_TheaterMode(&on)) && on != VARIANT_FALSE) {
+        browser->put_TheaterMode(VARIANT_FALSE);
+    }
 }
 
 bool BrowserControlHost::TakeKey(MSG& message) {

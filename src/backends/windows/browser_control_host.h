@@ -1,7 +1,8 @@
 // The system's web browser control in a window of ours, through a small OLE container
 // of our own: a client site, an in-place site that is also its frame, a host UI handler
 // (no context menu of the control's own, script errors silent) and a sink for the
-// control's events (a page's new windows go to the default browser).
+// control's events (a page's new windows go to the default browser; its full screen and
+// theatre mode are the host's to make).
 #pragma once
 
 #include "text/text.h"
@@ -39,10 +40,13 @@ class BrowserControlHost {
 public:
     // The object that `factory` makes, in place inside `place` and filling its client
     // area; null when it cannot be made or activated. `openNewWindow` gets the addresses
-    // of NewWindowAddress.
+    // of NewWindowAddress; `fullScreen` is told when the control's FullScreen or
+    // TheaterMode property turns on or off (OnFullScreen, OnTheaterMode): the control
+    // itself only reports them.
     static std::unique_ptr<BrowserControlHost>
     Create(HWND__* place, const BrowserFactory& factory,
-           std::function<void(const Text& address)> openNewWindow);
+           std::function<void(const Text& address)> openNewWindow,
+           std::function<void(bool on)> fullScreen = {});
     // Deactivates and closes the control while its place still exists.
     ~BrowserControlHost();
     BrowserControlHost(const BrowserControlHost&) = delete;
@@ -53,6 +57,9 @@ public:
     void Navigate(const Text& address);
     // The control's new size, its place's client size.
     void Fit(int width, int height);
+    // Turns the control's FullScreen and TheaterMode properties off where they are on,
+    // which the control reports as it reports any change of them.
+    void EndFullScreen();
     // Offers a key message meant for a window inside the control to the control first
     // (Tab, arrows and shortcuts inside the page); true when the control took it.
     bool TakeKey(tagMSG& message);

@@ -12,7 +12,9 @@ namespace zefra::windows_backend {
 
 std::wstring WideFromGbk(const Text& gbk);
 Text GbkFromWide(std::wstring_view wide);
-// For standard error, which the log readers take as UTF-8.
+// For standard error, which the log readers take as UTF-8, and the UTF-8 files of the
+// host. Ill-formed input gives U+FFFD where it is ill-formed.
 std::string Utf8FromWide(std::wstring_view wide);
+std::wstring WideFromUtf8(std::string_view utf8);
 
 } // namespace zefra::windows_backend

@@ -11,8 +11,10 @@
 #include <string>
 #include <windows.h>
 // After windows.h, which they need.
+#include <knownfolders.h>
 #include <ole2.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 namespace zefra::windows_backend {
 
@@ -29,6 +31,9 @@ constexpr wchar_t kCaption[] = L"信息：";
 
 constexpr DWORD kMainStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+// What full screen takes off the main window, and puts back as it was.
+constexpr LONG_PTR kFrameStyle =
+    WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 // Above what IsDialogMessage and the dialog messages (WM_USER + n) use.
 constexpr UINT kCreatedMessage = WM_APP + 1;
 constexpr UINT kTerminateMessage = WM_APP + 2;
@@ -70,6 +75,17 @@ bool ControlOfId(int id, Control& control) {
 // value is the same for the wide functions.
 HCURSOR SystemCursor(LPCSTR id) {
     return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(id));
+}
+
+std::wstring WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0) {
+        return {};
+    }
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(std::max(GetWindowTextW(window, text.data(), length + 1), 0)));
+    return text;
 }
 
 Win32GuiHost* HostOf(HWND window) {
@@ -139,9 +155,9 @@ struct WindowProcedures {
             }
             break;
         case WM_SETFOCUS: {
-            // The control that had the focus gets it back; at first, the link box.
-            const HWND focus =
-                host->savedFocus_ != nullptr ? host->savedFocus_ : host->Window(Control::Edit1);
+            // The control that had the focus gets it back; at first, or where it is hidden
+            // by full screen, the link box or the page.
+            const HWND focus = host->FocusTarget();
             if (focus != nullptr) {
                 SetFocus(focus);
             }
@@ -211,28 +227,42 @@ struct WindowProcedures {
                                lParam);
     }
 
-    // Enter in the link box presses Play.
+    // Enter in the link box presses Play. The system's autocompletion, set up after this
+    // procedure, sees the box's messages first and passes on those it does not keep.
     static LRESULT CALLBACK Edit(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Win32GuiHost* host = HostOf(window);
         const auto base = reinterpret_cast<WNDPROC>(host->editProc_);
+        RecentLinksBox* links = host->linkBox_.get();
         switch (message) {
         case WM_GETDLGCODE: {
             // IsDialogMessage in the message loop would take Enter for the dialog's
-            // default button; the link box asks for it.
+            // default button, and Escape for its cancel button; the link box asks for
+            // Enter, and for Escape while the recent links' list is open, to close it.
             LRESULT code = CallWindowProcW(base, window, message, wParam, lParam);
             const auto* pending = reinterpret_cast<const MSG*>(lParam);
             if (pending != nullptr && pending->message == WM_KEYDOWN &&
-                pending->wParam == VK_RETURN) {
+                (pending->wParam == VK_RETURN ||
+                 (pending->wParam == VK_ESCAPE && links != nullptr && links->ListShown()))) {
                 code |= DLGC_WANTMESSAGE;
             }
             return code;
         }
         case WM_KEYDOWN:
             if (wParam == VK_RETURN) {
-                host->PressPlay();
+                // Enter on the recent links' clearing entry picks it (the message loop
+                // then clears); it is no link to play.
+                if (links == nullptr || !links->HoldsClearEntry()) {
+                    host->PressPlay();
+                }
                 return 0;
             }
             break;
+        case WM_SETTEXT: {
+            host->settingLinkText_ = true;
+            const LRESULT result = CallWindowProcW(base, window, message, wParam, lParam);
+            host->settingLinkText_ = false;
+            return result;
+        }
         case WM_CHAR:
             // A single-line edit box beeps at the carriage return that Enter also types.
             if (wParam == L'\r') {
@@ -276,12 +306,24 @@ void Win32GuiHost::FontDeleter::operator()(HFONT__* font) const {
     DeleteObject(font);
 }
 
-Win32GuiHost::Win32GuiHost(BrowserFactory browserFactory)
-    : browserFactory_(std::move(browserFactory)) {}
+std::filesystem::path DefaultRecentLinksFile() {
+    PWSTR folder = nullptr;
+    std::filesystem::path file;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder))) {
+        file = std::filesystem::path(folder) / L"Zefra" / L"recent-links.txt";
+    }
+    // Freed whether or not the call succeeded, as the system asks.
+    CoTaskMemFree(folder);
+    return file;
+}
+
+Win32GuiHost::Win32GuiHost(BrowserFactory browserFactory, HostOptions options)
+    : browserFactory_(std::move(browserFactory)), options_(std::move(options)) {}
 
 Win32GuiHost::~Win32GuiHost() {
     SetConsoleCtrlHandler(&WindowProcedures::Console, FALSE);
     browser_.reset();
+    linkBox_.reset();
     if (main_ != nullptr) {
         destroying_ = true;
         DestroyWindow(main_);
@@ -352,7 +394,8 @@ void Win32GuiHost::BuildWindow() {
     if (place != nullptr) {
         SetWindowLongPtrW(place, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         browser_ = BrowserControlHost::Create(
-            place, browserFactory_, [this](const Text& address) { OpenInDefaultBrowser(address); });
+            place, browserFactory_, [this](const Text& address) { OpenInDefaultBrowser(address); },
+            [this](bool on) { on ? EnterFullScreen() : LeaveFullScreen(); });
     }
     browserMissing_ = browser_ == nullptr;
     // WS_EX_CONTROLPARENT: Tab and the arrow keys walk into the group box's controls.
@@ -376,6 +419,8 @@ void Win32GuiHost::BuildWindow() {
                 SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
                 editProc_ = SetWindowLongPtrW(edit, GWLP_WNDPROC,
                                               reinterpret_cast<LONG_PTR>(&WindowProcedures::Edit));
+                linkBox_ = std::make_unique<RecentLinksBox>(
+                    edit, options_.recentLinksFile.value_or(DefaultRecentLinksFile()));
             }
         } else if (d.control >= Control::Radio1) {
             // One group: from the first radio button (WS_GROUP) to the end of the list.
@@ -418,17 +463,23 @@ int Win32GuiHost::RunMessageLoop() {
         MSG message{};
         BOOL got;
         while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+            if (TakeWindowKey(message)) {
+                continue;
+            }
+            // The recent links' list closes when an entry is picked from it, and whether
+            // the message closed it is known only once it has been handled.
+            const bool mayPick = linkBox_ != nullptr && linkBox_->MayPick(message);
             // Keys inside the page are the control's first (Tab among its links, arrows,
-            // shortcuts); the dialog keys of the controls below come after.
-            if (browser_ != nullptr && browser_->TakeKey(message)) {
-                continue;
+            // shortcuts); the dialog keys of the controls below come after: Tab,
+            // Shift+Tab, the arrow keys in the radio group, Space on a button.
+            if (!(browser_ != nullptr && browser_->TakeKey(message)) &&
+                !(main_ != nullptr && IsDialogMessageW(main_, &message))) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
             }
-            // Tab, Shift+Tab, the arrow keys in the radio group, Space on a button.
-            if (main_ != nullptr && IsDialogMessageW(main_, &message)) {
-                continue;
+            if (mayPick) {
+                linkBox_->ClearIfPicked();
             }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
         }
         exitCode = got == 0 ? static_cast<int>(message.wParam) : 1;
     }
@@ -468,7 +519,15 @@ void Win32GuiHost::Deliver(const std::function<void()>& handler) noexcept {
 
 void Win32GuiHost::OnCommand(int id, int code) {
     Control control;
-    if (!ControlOfId(id, control) || code != BN_CLICKED) {
+    if (!ControlOfId(id, control)) {
+        return;
+    }
+    if (control == Control::Edit1 && code == EN_CHANGE && !settingLinkText_ &&
+        linkBox_ != nullptr) {
+        linkBox_->NoteTyped();
+        return;
+    }
+    if (code != BN_CLICKED) {
         return;
     }
     switch (control) {
@@ -505,6 +564,10 @@ void Win32GuiHost::PressPlay() {
     if (play == nullptr || !IsWindowEnabled(play)) {
         return;
     }
+    // Remembered before the play request, which may end the program.
+    if (linkBox_ != nullptr) {
+        linkBox_->Record(WindowText(Window(Control::Edit1)));
+    }
     SetBusy(true);
     Deliver(events_.playClicked);
     SetBusy(false);
@@ -516,7 +579,10 @@ void Win32GuiHost::OnSize(int width, int height) {
     }
     clientWidth_ = width;
     clientHeight_ = height;
-    if (shown_) {
+    if (fullScreen_) {
+        ApplyGeometry(Control::Browser1);
+    }
+    if (shown_ && !restoring_) {
         Deliver(events_.resized);
     }
 }
@@ -567,6 +633,7 @@ void Win32GuiHost::ForgetWindows() {
     consoleTarget.compare_exchange_strong(expected, nullptr);
     main_ = nullptr;
     savedFocus_ = nullptr;
+    focusBeforeFullScreen_ = nullptr;
     windows_.clear();
 }
 
@@ -606,17 +673,7 @@ int Win32GuiHost::ReadControlProperty(Control control, Property property) {
 
 Text Win32GuiHost::ReadControlText(Control control) {
     const HWND window = Window(control);
-    if (window == nullptr) {
-        return {};
-    }
-    const int length = GetWindowTextLengthW(window);
-    if (length <= 0) {
-        return {};
-    }
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(std::max(GetWindowTextW(window, text.data(), length + 1), 0)));
-    return GbkFromWide(text);
+    return window == nullptr ? Text() : GbkFromWide(WindowText(window));
 }
 
 void Win32GuiHost::WriteControlProperty(Control control, Property property, int value) {
@@ -654,15 +711,162 @@ void Win32GuiHost::WriteControlProperty(Control control, Property property, int 
     if (it == geometry_.end()) {
         return;
     }
-    Geometry& g = it->second;
-    if (!g.Set(property, value)) {
+    if (it->second.Set(property, value)) {
+        ApplyGeometry(control);
+    }
+}
+
+void Win32GuiHost::ApplyGeometry(Control control) {
+    const HWND window = Window(control);
+    const auto it = geometry_.find(control);
+    if (window == nullptr || it == geometry_.end()) {
         return;
     }
     // What was written reads back as written; the window cannot be narrower than nothing.
-    if (const HWND window = Window(control)) {
-        SetWindowPos(window, nullptr, g.left, g.top, std::max(g.width, 0), std::max(g.height, 0),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    Geometry g = it->second;
+    if (fullScreen_ && control == Control::Browser1) {
+        g = {0, 0, clientWidth_, clientHeight_};
     }
+    SetWindowPos(window, nullptr, g.left, g.top, std::max(g.width, 0), std::max(g.height, 0),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool Win32GuiHost::TakeWindowKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || main_ == nullptr || message.hwnd == nullptr ||
+        (message.hwnd != main_ && !IsChild(main_, message.hwnd))) {
+        return false;
+    }
+    // A key held down repeats; full screen turns once per press.
+    const bool repeat = (message.lParam & (1L << 30)) != 0;
+    if (message.wParam == VK_F11) {
+        if (!repeat) {
+            ToggleFullScreen();
+        }
+        return true;
+    }
+    if (message.wParam == VK_ESCAPE && fullScreen_) {
+        LeaveFullScreen();
+        return true;
+    }
+    return false;
+}
+
+void Win32GuiHost::ToggleFullScreen() {
+    if (fullScreen_) {
+        LeaveFullScreen();
+    } else {
+        EnterFullScreen();
+    }
+}
+
+void Win32GuiHost::EnterFullScreen() {
+    // A minimised window has no monitor area to fill until the user brings it back.
+    if (fullScreen_ || main_ == nullptr || IsIconic(main_)) {
+        return;
+    }
+    auto placement = std::make_unique<WINDOWPLACEMENT>();
+    placement->length = sizeof(WINDOWPLACEMENT);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetWindowPlacement(main_, placement.get()) ||
+        !GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    placement_ = std::move(placement);
+    clientWidthBefore_ = clientWidth_;
+    clientHeightBefore_ = clientHeight_;
+    layoutBefore_.clear();
+    for (const Control control : {Control::Browser1, Control::GroupBox1}) {
+        layoutBefore_[control] = geometry_[control];
+    }
+    const LONG_PTR style = GetWindowLongPtrW(main_, GWL_STYLE);
+    frameStyle_ = style & kFrameStyle;
+    const HWND focus = GetFocus();
+    focusBeforeFullScreen_ = focus != nullptr && IsChild(main_, focus) ? focus : nullptr;
+    SetPageFillsWindow(true);
+    const RECT& area = monitor.rcMonitor;
+    if (IsZoomed(main_)) {
+        // A maximised window becomes a normal one over the monitor in one step, without
+        // showing its earlier normal size; the saved placement brings the state back. The
+        // placement counts from the monitor's work area.
+        WINDOWPLACEMENT normal = *placement_;
+        normal.showCmd = SW_SHOWNORMAL;
+        normal.rcNormalPosition = area;
+        OffsetRect(&normal.rcNormalPosition, -monitor.rcWork.left, -monitor.rcWork.top);
+        SetWindowPlacement(main_, &normal);
+    }
+    SetWindowLongPtrW(main_, GWL_STYLE, GetWindowLongPtrW(main_, GWL_STYLE) & ~kFrameStyle);
+    SetWindowPos(main_, HWND_TOP, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+}
+
+void Win32GuiHost::LeaveFullScreen() {
+    if (!fullScreen_ || main_ == nullptr) {
+        return;
+    }
+    const LONG_PTR style = GetWindowLongPtrW(main_, GWL_STYLE);
+    restoring_ = true;
+    SetWindowLongPtrW(main_, GWL_STYLE, (style & ~kFrameStyle) | frameStyle_);
+    if (placement_ != nullptr) {
+        SetWindowPlacement(main_, placement_.get());
+    }
+    SetWindowPos(main_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    restoring_ = false;
+    // Back at the earlier size, the layout is the earlier one (the design's, before any
+    // resize); at another size the layout rule places the controls for it.
+    const bool sameSize =
+        clientWidth_ == clientWidthBefore_ && clientHeight_ == clientHeightBefore_;
+    if (sameSize) {
+        for (const auto& [control, geometry] : layoutBefore_) {
+            geometry_[control] = geometry;
+        }
+    }
+    SetPageFillsWindow(false);
+    ApplyGeometry(Control::GroupBox1);
+    if (!sameSize && shown_) {
+        Deliver(events_.resized);
+    }
+    if (focusBeforeFullScreen_ != nullptr && IsWindow(focusBeforeFullScreen_) &&
+        IsWindowVisible(focusBeforeFullScreen_)) {
+        SetFocus(focusBeforeFullScreen_);
+    }
+    focusBeforeFullScreen_ = nullptr;
+    // The control's full screen or theatre mode ends with the window's.
+    if (browser_ != nullptr) {
+        browser_->EndFullScreen();
+    }
+}
+
+void Win32GuiHost::SetPageFillsWindow(bool fill) {
+    fullScreen_ = fill;
+    if (const HWND group = Window(Control::GroupBox1)) {
+        ShowWindow(group, fill ? SW_HIDE : SW_SHOWNA);
+    }
+    ApplyGeometry(Control::Browser1);
+    // The hidden group box's controls keep no focus: the keys go to the page.
+    const HWND focus = GetFocus();
+    if (fill && focus != nullptr && !IsWindowVisible(focus)) {
+        if (const HWND page = PageWindow()) {
+            SetFocus(page);
+        }
+    }
+}
+
+HWND Win32GuiHost::PageWindow() const {
+    const HWND place = Window(Control::Browser1);
+    if (place == nullptr) {
+        return nullptr;
+    }
+    const HWND control = GetWindow(place, GW_CHILD);
+    return control != nullptr ? control : place;
+}
+
+HWND Win32GuiHost::FocusTarget() const {
+    if (savedFocus_ != nullptr && IsWindowVisible(savedFocus_)) {
+        return savedFocus_;
+    }
+    return fullScreen_ ? PageWindow() : Window(Control::Edit1);
 }
 
 void Win32GuiHost::ShowMessage(const Text& text) {
