@@ -46,7 +46,7 @@ for i in $(seq "$RUNS"); do
         measure "$way" playing # the previous run's video plays now
     done
 done
-[ -n "${BENCH_STEPS:-}" ] && cat "$WORK/steps"
+[ -n "${BENCH_STEPS:-}" ] && cat "$WORK/steps" && grep "trace" "$WORK/zefra.log"
 spread() { sort -n | awk '{a[NR] = $1} END {printf "median %s ms (%s to %s, %d runs)", a[int((NR + 1) / 2)], a[1], a[NR], NR}'; }
 for way in click enter; do
     for state in idle playing; do

@@ -358,6 +358,18 @@ void GtkGuiHost::OnSurfaceLayout(int width, int height) {
     if (pageFillsWindow_) {
         ApplyGeometry(Control::Browser1);
     }
+    // Back from full screen at the size it had before: the layout it had then comes
+    // back as it was (the design layout too, which the layout rule would not give).
+    const bool restored =
+        leftFullScreen_ && width == beforeFullScreen_.width && height == beforeFullScreen_.height;
+    leftFullScreen_ = false;
+    if (restored) {
+        for (const auto& [control, geometry] : beforeFullScreen_.controls) {
+            geometry_[control] = geometry;
+            ApplyGeometry(control);
+        }
+        return;
+    }
     // The window opens in its design layout; later size changes run the layout rule.
     if (!first && events_.resized) {
         events_.resized();
@@ -476,6 +488,13 @@ void GtkGuiHost::SetPageFillsWindow(bool fill) {
         return;
     }
     pageFillsWindow_ = fill;
+    leftFullScreen_ = !fill;
+    if (fill) {
+        beforeFullScreen_ = {surfaceWidth_,
+                             surfaceHeight_,
+                             {{Control::Browser1, geometry_[Control::Browser1]},
+                              {Control::GroupBox1, geometry_[Control::GroupBox1]}}};
+    }
     gtk_widget_set_visible(widgets_[Control::GroupBox1], !fill);
     ApplyGeometry(Control::Browser1);
 }

@@ -89,6 +89,15 @@ private:
     bool pageFillsWindow_ = false;
     // The page asked for full screen (a player's button): the engine leaves it.
     bool pageAskedFullScreen_ = false;
+    // The window's size and the layout before full screen, put back when the window
+    // returns to that size (see OnSurfaceLayout).
+    struct Layout {
+        int width = 0;
+        int height = 0;
+        std::map<Control, Geometry> controls;
+    };
+    Layout beforeFullScreen_;
+    bool leftFullScreen_ = false;
     std::unique_ptr<RecentLinks> recentLinks_; // from LoadMainWindow on
     GtkListStore* recentModel_ = nullptr;      // the links, then the entry that clears them
 };

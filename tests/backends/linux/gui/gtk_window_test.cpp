@@ -132,6 +132,7 @@ TEST_F(GtkWindowTest, FullScreenReturnsToTheMaximisedLayout) {
     ASSERT_TRUE(RunUntil([&] {
         return !gtk_window_is_fullscreen(window) &&
                host.ReadControlProperty(Control::MainWindow, Property::Width) == width &&
+               host.ReadControlProperty(Control::MainWindow, Property::Height) == height &&
                static_cast<int>(Box(Control::Browser1).size.width) == width - 8;
     }));
     EXPECT_TRUE(gtk_window_is_maximized(window));
@@ -141,6 +142,31 @@ TEST_F(GtkWindowTest, FullScreenReturnsToTheMaximisedLayout) {
     EXPECT_EQ(static_cast<int>(page.origin.x), 1);
     EXPECT_EQ(static_cast<int>(page.size.height), height - 130);
     EXPECT_EQ(static_cast<int>(Box(Control::GroupBox1).origin.y), 1 + (height - 130) + 5);
+}
+
+// From the design layout and back: exactly the design's places, not the layout rule's
+// values for that window size.
+TEST_F(GtkWindowTest, FullScreenReturnsToTheDesignLayout) {
+    GtkWindow* window = GTK_WINDOW(host.Widget(Control::MainWindow));
+    const int width = host.ReadControlProperty(Control::MainWindow, Property::Width);
+    host.ToggleFullScreen();
+    ASSERT_TRUE(RunUntil([&] {
+        return gtk_window_is_fullscreen(window) &&
+               host.ReadControlProperty(Control::MainWindow, Property::Width) != width;
+    }));
+    host.ToggleFullScreen();
+    ASSERT_TRUE(RunUntil([&] {
+        return !gtk_window_is_fullscreen(window) &&
+               host.ReadControlProperty(Control::MainWindow, Property::Width) == width &&
+               static_cast<int>(Box(Control::Browser1).size.width) == 870;
+    }));
+    const graphene_rect_t page = Box(Control::Browser1);
+    const graphene_rect_t group = Box(Control::GroupBox1);
+    EXPECT_EQ(static_cast<int>(page.origin.x), 1);
+    EXPECT_EQ(static_cast<int>(page.size.height), 424);
+    EXPECT_EQ(static_cast<int>(group.origin.x), 10);
+    EXPECT_EQ(static_cast<int>(group.origin.y), 440);
+    EXPECT_EQ(host.ReadControlProperty(Control::Browser1, Property::Height), 424);
 }
 
 } // namespace
