@@ -1,5 +1,6 @@
 #include "backends/windows/browser_control_host.h"
 
+#include "backends/windows/com_object.h"
 #include "backends/windows/com_ptr.h"
 #include "backends/windows/gbk_wide.h"
 #include "net/url.h"
@@ -63,12 +64,8 @@ void Cancel(VARIANT& argument) {
 
 // The control's one contact with us. The control may hold references to it after the
 // host has closed it; the host detaches it first, and a detached site hands nothing on.
-class Site final : public IOleClientSite,
-                   public IOleInPlaceSite,
-                   public IOleInPlaceFrame,
-                   public IDocHostUIHandler,
-                   public IOleCommandTarget,
-                   public IDispatch {
+class Site final : public ComObject<Site, IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame,
+                                    IDocHostUIHandler, IOleCommandTarget, IDispatch> {
 public:
     Site(HWND place, std::function<void(const Text& address)> openNewWindow,
          std::function<void(bool on)> fullScreen)
@@ -79,27 +76,6 @@ public:
         place_ = nullptr;
         openNewWindow_ = nullptr;
         fullScreen_ = nullptr;
-    }
-
-    // IUnknown, once for all the interfaces.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        *object = Find(iid);
-        if (*object == nullptr) {
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
     }
 
     // IOleClientSite: an object that is never saved and has no container to name.
@@ -314,6 +290,7 @@ public:
     }
 
 private:
+    friend ComObject;
     ~Site() = default;
 
     void* Find(REFIID iid) {
@@ -356,7 +333,6 @@ private:
         return argument.vt == VT_BOOL && argument.boolVal != VARIANT_FALSE;
     }
 
-    ULONG references_ = 1;
     HWND place_;
     std::function<void(const Text& address)> openNewWindow_;
     std::function<void(bool on)> fullScreen_;

@@ -1,5 +1,6 @@
 #include "backends/windows/recent_links_box.h"
 
+#include "backends/windows/com_object.h"
 #include "backends/windows/com_ptr.h"
 #include "backends/windows/gbk_wide.h"
 
@@ -26,30 +27,9 @@ struct Offer {
 
 // The entries as the autocompletion asks for them: a snapshot taken at each Reset, so
 // that one pass sees one list.
-class LinkEnumerator final : public IEnumString {
+class LinkEnumerator final : public ComObject<LinkEnumerator, IEnumString> {
 public:
     explicit LinkEnumerator(std::shared_ptr<Offer> offer) : offer_(std::move(offer)) { Reset(); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (!IsEqualIID(iid, __uuidof(IUnknown)) && !IsEqualIID(iid, __uuidof(IEnumString))) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IEnumString*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE Next(ULONG count, LPOLESTR* strings, ULONG* fetched) override {
         if (strings == nullptr || (count != 1 && fetched == nullptr)) {
@@ -97,9 +77,15 @@ public:
     }
 
 private:
+    friend ComObject;
     ~LinkEnumerator() = default;
 
-    std::atomic<ULONG> references_{1};
+    void* Find(REFIID iid) {
+        return IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IEnumString))
+                   ? static_cast<IEnumString*>(this)
+                   : nullptr;
+    }
+
     std::shared_ptr<Offer> offer_;
     std::vector<std::wstring> entries_;
     std::size_t position_ = 0;
