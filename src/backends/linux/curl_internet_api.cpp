@@ -446,14 +446,11 @@ std::size_t CurlInternetApi::Read(InternetHandle request, unsigned char* buffer,
             settings_.eventInterval, std::chrono::duration_cast<std::chrono::milliseconds>(
                                          settings_.receiveTimeout - silent) +
                                          std::chrono::milliseconds(1));
-        // Events run before the wait, not after it: once bytes arrive they are read
-        // at once, not after whatever the window has to do (a paint may take tens of
-        // milliseconds), and the window's work overlaps the server's.
+        curl_multi_poll(entry->multi.get(), nullptr, 0,
+                        static_cast<int>(std::max<long>(wait.count(), 1)), nullptr);
         if (waitingEvents_ != nullptr) {
             waitingEvents_->RunPending();
         }
-        curl_multi_poll(entry->multi.get(), nullptr, 0,
-                        static_cast<int>(std::max<long>(wait.count(), 1)), nullptr);
     }
     const std::size_t count = std::min(capacity, entry->Available());
     std::memcpy(buffer, entry->pending.data() + entry->pendingOffset, count);

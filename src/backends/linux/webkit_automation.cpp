@@ -1,6 +1,5 @@
 #include "backends/linux/webkit_automation.h"
 
-#include "backends/linux/answer_wait.h"
 #include "backends/linux/bridge_script.h"
 #include "backends/linux/bridge_wire.h"
 #include "backends/linux/gbk_utf8.h"
@@ -18,8 +17,8 @@ using bridge::Operation;
 
 namespace {
 
-// One script evaluation, waited for by running the main context (WaitForAnswer), for at
-// most `timeoutMs`. The state is shared with the callback, which may run after a time-out.
+// One script evaluation, waited for by running the main context, for at most
+// `timeoutMs`. The state is shared with the callback, which may run after a time-out.
 struct Evaluation {
     bool done = false;
     JSCValue* value = nullptr;
@@ -53,7 +52,20 @@ JSCValue* Evaluate(WebKitWebView* view, const std::string& script, int timeoutMs
     webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, cancellable.get(), &OnEvaluated,
                                         callbackState.release());
-    WaitForAnswer([&] { return keep->done; }, timeoutMs);
+    bool timedOut = false;
+    const guint timer = g_timeout_add(
+        static_cast<guint>(timeoutMs),
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &timedOut);
+    while (!keep->done && !timedOut) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    if (!timedOut) {
+        g_source_remove(timer);
+    }
     if (!keep->done) {
         g_cancellable_cancel(cancellable.get());
         return nullptr;
