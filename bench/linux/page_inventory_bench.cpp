@@ -1,5 +1,6 @@
 // Attach with its inventory on generated pages of 100, 1,000 and 10,000 elements,
-// against one in-page script that collects the same arrays, in the same run. Runs on
+// against a warm in-page pass that collects the same arrays, alternating in the same
+// run; medians of 21 runs with their spread. Runs on
 // a display (bench/run_under_display: tests/gui/run_under_display.sh).
 #include "backends/linux/webkit_window_system.h"
 #include "elements/global_lists.h"
@@ -32,17 +33,27 @@ std::string Page(int n) {
     return html + "</body></html>";
 }
 
-constexpr char kInPageScript[] = R"JS((function () {
+// The yardstick: the same arrays collected in the page, by a function that the page
+// defines once (as the bridge is defined once) and that each timed run calls, with
+// indexed loops.
+constexpr char kInPageDefinition[] = R"JS(window.__collect = function () {
   const arrays = {b: [], r: [], c: [], t: [], h: [], i: [], tb: [], s: [], a: [], d: [], ta: [], sp: [], li: []};
   const sort = {button: 'b', submit: 'b', reset: 'b', radio: 'r', checkbox: 'c', text: 't', password: 't',
                 file: 't', hidden: 'h', image: 'i'};
-  for (const e of document.getElementsByTagName('input')) { const k = sort[e.type]; if (k) arrays[k].push(e); }
+  const inputs = document.getElementsByTagName('input');
+  for (let n = 0; n < inputs.length; ++n) { const e = inputs[n]; const k = sort[e.type]; if (k) arrays[k].push(e); }
   const tags = [['image', 'i'], ['img', 'i'], ['button', 'b'], ['table', 'tb'], ['select', 's'],
                 ['textarea', 'ta'], ['a', 'a'], ['div', 'd'], ['span', 'sp'], ['li', 'li']];
-  for (const [tag, k] of tags) for (const e of document.getElementsByTagName(tag)) arrays[k].push(e);
+  for (let t = 0; t < tags.length; ++t) {
+    const list = document.getElementsByTagName(tags[t][0]), into = arrays[tags[t][1]];
+    for (let n = 0; n < list.length; ++n) into.push(list[n]);
+  }
   window.__collected = arrays;
-  return Object.values(arrays).reduce((n, a) => n + a.length, 0);
-})())JS";
+  let count = 0;
+  for (const k in arrays) count += arrays[k].length;
+  return count;
+}; 0)JS";
+constexpr char kInPageCall[] = "window.__collect()";
 
 bool RunUntil(const std::function<bool()>& done) {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
@@ -55,11 +66,11 @@ bool RunUntil(const std::function<bool()>& done) {
     return true;
 }
 
-double InPageMs(WebKitWebView* view) {
+double InPageMs(WebKitWebView* view, const char* script = kInPageCall) {
     bool done = false;
     const auto start = Clock::now();
     webkit_web_view_evaluate_javascript(
-        view, kInPageScript, -1, nullptr, nullptr, nullptr,
+        view, script, -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer flag) {
             JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
                                                                          result, nullptr);
@@ -73,9 +84,13 @@ double InPageMs(WebKitWebView* view) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
+// "median (lowest-highest)".
+std::string Spread(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", values[values.size() / 2], values.front(),
+                  values.back());
+    return text;
 }
 
 } // namespace
@@ -93,14 +108,15 @@ int main() {
     gtk_window_present(GTK_WINDOW(window));
     zefra::linux_backend::WebKitWindowSystem windows;
     zefra::CreateGlobalLists();
-    std::printf("%8s %14s %14s %8s %12s %14s\n", "elements", "Attach (ms)", "in-page (ms)", "ratio",
-                "round trips", "one trip (ms)");
+    std::printf("%8s %20s %20s %20s %6s %9s\n", "elements", "Attach (ms)", "in-page (ms)",
+                "ratio", "trips", "one trip");
     for (const int n : {100, 1000, 10000}) {
         const std::string html = Page(n);
         webkit_web_view_load_html(view, html.c_str(), "http://zefra.bench/");
         RunUntil([&] { return !webkit_web_view_is_loading(view); });
+        InPageMs(view, kInPageDefinition);
         zefra::PageDocument document(windows);
-        std::vector<double> attach, inPage;
+        std::vector<double> attach, inPage, ratio;
         long trips = 0;
         for (int run = 0; run < 21; ++run) {
             const long before = windows.AutomationFor(view).roundTrips();
@@ -113,8 +129,8 @@ int main() {
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             trips = windows.AutomationFor(view).roundTrips() - before;
             inPage.push_back(InPageMs(view));
+            ratio.push_back(attach.back() / inPage.back());
         }
-        const double a = Median(attach), p = Median(inPage);
         // The cost of one round trip on this page: a value read.
         const auto readStart = Clock::now();
         for (int i = 0; i < 100; ++i) {
@@ -122,7 +138,8 @@ int main() {
         }
         const double trip =
             std::chrono::duration<double, std::milli>(Clock::now() - readStart).count() / 100;
-        std::printf("%8d %14.2f %14.2f %8.2f %12ld %14.3f\n", n, a, p, a / p, trips, trip);
+        std::printf("%8d %20s %20s %20s %6ld %9.3f\n", n, Spread(attach).c_str(),
+                    Spread(inPage).c_str(), Spread(ratio).c_str(), trips, trip);
     }
     zefra::DestroyGlobalLists();
     gtk_window_destroy(GTK_WINDOW(window));

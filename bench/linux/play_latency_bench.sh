@@ -47,9 +47,8 @@ for i in $(seq "$RUNS"); do
     done
 done
 [ -n "${BENCH_STEPS:-}" ] && cat "$WORK/steps" && grep "trace" "$WORK/zefra.log"
-spread() { sort -n | awk '{a[NR] = $1} END {printf "median %s ms (%s to %s, %d runs)", a[int((NR + 1) / 2)], a[1], a[NR], NR}'; }
 for way in click enter; do
     for state in idle playing; do
-        echo "$way, $([ $state = idle ] && echo "nothing playing" || echo "the sample playing"): Zefra adds $(spread <"$WORK/$way-$state") beyond the parse service's answer"
+        echo "$way, $([ $state = idle ] && echo "nothing playing" || echo "the sample playing"): Zefra adds (ms) $(spread <"$WORK/$way-$state") beyond the parse service's answer"
     done
 done

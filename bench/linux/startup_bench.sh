@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Start-up: from process start to the home page's first request at the server, for
-# zefra and for a bare web view loading the same home page, in one run; then the
-# memory (PSS) of all processes of each, web engine processes included, once the home
-# page is shown. Usage: bench/linux/startup_bench.sh [runs] (build first).
+# zefra and, alternating with it in the same run, two bare web views (bare_view.cpp):
+# one doing zefra's page work (the server page, then the same full-page IFRAME of the
+# home page), the yardstick, and one loading the home page directly. Each with a cold
+# profile (a fresh user folder every run) and a warm one (the folder of an earlier
+# run, and one unmeasured run first). Then the memory (PSS) of all processes of each,
+# web engine processes included, once the home page is shown.
+#   bench/linux/startup_bench.sh [runs] (build first)
 ZEFRA_BIN=${ZEFRA_BIN:-$(cd "$(dirname "$0")/../.." && pwd)/build/bin}
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 RUNS=${1:-5}
+SERVER=http://127.0.0.1:18080/server.html
+HOME_PAGE=http://127.0.0.1:18080/home.html
 cp "$(dirname "$0")"/../../tests/e2e/fixtures/*.html "$WORK/"
 start_display || exit 1
-start_server "http://127.0.0.1:18080/server.html" "http://127.0.0.1:18080/home.html" || exit 1
+start_server "$SERVER" "$HOME_PAGE" || exit 1
 
 now_ms() { date +%s%3N; }
 # PSS in KiB of a process and all its descendants.
@@ -26,15 +32,17 @@ tree_pss() {
         awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null
     done | awk '{s += $1} END {print s + 0}'
 }
-# run NAME COMMAND...: prints "milliseconds pss_kib" of one run.
+# run NAME PROFILE COMMAND...: prints "milliseconds pss_kib" of one run.
 run() {
-    local name=$1 started first pid line
-    shift
+    local name=$1 profile=$2 started first pid line home="$WORK/home-$1"
+    shift 2
     : >"$WORK/requests.log"
-    rm -rf "$WORK/home"
-    mkdir -p "$WORK/home"
+    if [ "$profile" = cold ]; then
+        rm -rf "$home"
+    fi
+    mkdir -p "$home"
     started=$(now_ms)
-    HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/data" XDG_CACHE_HOME="$WORK/home/cache" "$@" \
+    HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" "$@" \
         >"$WORK/$name.log" 2>&1 &
     pid=$!
     wait_for 60 requested "GET /home.html" || { echo "timeout"; kill $pid; return 1; }
@@ -45,14 +53,28 @@ run() {
     kill $pid
     wait $pid 2>/dev/null
 }
+zefra() { run zefra "$1" "$BIN/zefra"; }
+same_work() { run same "$1" "$BIN/zefra_bench_bare_view" "$SERVER" "$HOME_PAGE"; }
+direct() { run direct "$1" "$BIN/zefra_bench_bare_view" "$HOME_PAGE"; }
 
-for i in $(seq "$RUNS"); do
-    run zefra "$BIN/zefra" >>"$WORK/zefra.times"
-    run bare "$BIN/zefra_bench_bare_view" "http://127.0.0.1:18080/home.html" >>"$WORK/bare.times"
+for profile in cold warm; do
+    if [ $profile = warm ]; then
+        for way in zefra same_work direct; do $way warm >/dev/null; done
+    fi
+    for i in $(seq "$RUNS"); do
+        for way in zefra same_work direct; do
+            $way $profile >>"$WORK/$way-$profile.times"
+        done
+    done
+    ratios() { # times file of the yardstick: the ratio of each alternation
+        paste -d' ' "$WORK/zefra-$profile.times" "$1" | awk '{printf "%.2f\n", $1 / $3}'
+    }
+    echo "== $profile profile, start to the home page's request (ms)"
+    for way in zefra same_work direct; do
+        echo "$way: $(cut -d' ' -f1 "$WORK/$way-$profile.times" | spread)"
+    done
+    echo "zefra / same-work view: $(ratios "$WORK/same_work-$profile.times" | spread)"
+    echo "zefra / direct view: $(ratios "$WORK/direct-$profile.times" | spread)"
+    echo "memory (PSS of all processes, KiB): zefra $(cut -d' ' -f2 "$WORK/zefra-$profile.times" | median)," \
+        "same-work view $(cut -d' ' -f2 "$WORK/same_work-$profile.times" | median)"
 done
-zt=$(cut -d' ' -f1 "$WORK/zefra.times" | median)
-bt=$(cut -d' ' -f1 "$WORK/bare.times" | median)
-zm=$(cut -d' ' -f2 "$WORK/zefra.times" | median)
-bm=$(cut -d' ' -f2 "$WORK/bare.times" | median)
-echo "start to home page request, median of $RUNS: zefra ${zt} ms, bare view ${bt} ms, ratio $(awk "BEGIN {printf \"%.2f\", $zt / $bt}")"
-echo "memory (PSS, all processes), median: zefra ${zm} KiB, bare view ${bm} KiB, ratio $(awk "BEGIN {printf \"%.2f\", $zm / $bm}")"

@@ -182,3 +182,5 @@ expect_message() {
 
 # The median of the numbers on standard input, one a line.
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+# "median M (LOW to HIGH, N runs)" of the numbers on standard input, one a line.
+spread() { sort -n | awk '{a[NR] = $1} END {printf "median %s (%s to %s, %d runs)", a[int((NR + 1) / 2)], a[1], a[NR], NR}'; }
