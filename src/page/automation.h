@@ -19,6 +19,12 @@ inline constexpr ObjectId kNoObject = 0;
 // An automation value: empty, boolean, 32-bit integer, double or text (GBK).
 using Variant = std::variant<std::monostate, bool, std::int32_t, double, Text>;
 
+// What ItemsOfEach finds in one collection.
+struct CollectionItems {
+    std::vector<ObjectId> items;
+    std::vector<Variant> values;
+};
+
 class Automation {
 public:
     virtual ~Automation() = default;
@@ -42,6 +48,14 @@ public:
         }
         return values;
     }
+    // The items of each collection: item(i, 0) for every i below its "length", as a read
+    // of the length and a CallObject of "item" for each index give them; and, for each
+    // collection whose flag in `withValues` is set, the value `valueName` of each of
+    // its items, as GetEach reads it. In one exchange where the backend can; by those
+    // calls, in that order, otherwise.
+    virtual std::vector<CollectionItems> ItemsOfEach(const std::vector<ObjectId>& collections,
+                                                     const std::vector<bool>& withValues,
+                                                     const Text& valueName);
     // A writable property, then a method; false on failure.
     virtual bool Put(ObjectId target, const Text& name, const Variant& value) = 0;
     virtual Variant Call(ObjectId target, const Text& name,

@@ -146,8 +146,8 @@ void PageDocument::EnumerateElements() {
     allElements_.Hold(CallObjectMethod(document_, "all"));
 
     // The inputs' collection and each tag's, in the order they are appended. Their
-    // lengths, and then the inputs' types, are read in one exchange each; the order in
-    // which elements reach the arrays is the inventory's own.
+    // items, and the inputs' types, are found in one exchange; the order in which
+    // elements reach the arrays is the inventory's own.
     const std::pair<const char*, ElementArray*> tags[] = {
         {"input", nullptr},        {"image", &images_}, {"img", &images_},
         {"button", &buttons_},     {"table", &tables_}, {"select", &selects_},
@@ -156,22 +156,33 @@ void PageDocument::EnumerateElements() {
     };
     constexpr std::size_t kCount = std::size(tags);
     std::vector<ElementCollection> collections(kCount);
-    std::vector<AutomationObject> handles;
+    std::vector<ObjectId> handles;
     for (std::size_t k = 0; k < kCount; ++k) {
         collections[k].Hold(allElements_.Tags(tags[k].first));
-        handles.push_back(collections[k].handle());
+        handles.push_back(collections[k].handle().id());
     }
-    const std::vector<double> lengths = GetNumberPropertyOfEach(handles, "length");
+    Automation* automation = document_.automation();
+    std::vector<CollectionItems> found = automation == nullptr
+                                             ? std::vector<CollectionItems>(kCount)
+                                             : automation->ItemsOfEach(handles, {true}, "type");
+    found.resize(kCount);
+    // Each item's reference is the caller's, adopted here.
     std::vector<std::vector<AutomationObject>> items(kCount);
     for (std::size_t k = 0; k < kCount; ++k) {
-        const int n = TruncateToInt32(lengths[k]);
-        for (int i = 1; i <= n; ++i) {
-            items[k].push_back(collections[k].Item(i - 1, 0));
+        items[k].reserve(found[k].items.size());
+        for (const ObjectId id : found[k].items) {
+            items[k].push_back(automation == nullptr ? AutomationObject()
+                                                     : AutomationObject(*automation, id));
         }
     }
 
     std::vector<AutomationObject>& inputs = items[0];
-    const std::vector<Text> types = GetTextPropertyOfEach(inputs, "type");
+    std::vector<Text> types;
+    types.reserve(found[0].values.size());
+    for (const Variant& value : found[0].values) {
+        types.push_back(VariantToText(value));
+    }
+    types.resize(inputs.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const Text& type = types[i];
         ElementArray* array = nullptr;

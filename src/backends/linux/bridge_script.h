@@ -145,6 +145,33 @@ inline constexpr char kBridgeScript[] = R"JS(
       for (let id = runs[i], end = runs[i] + runs[i + 1]; id < end; ++id) visit(id);
     }
   }
+  // A value as a read of one object answers it in a batch: empty for no object.
+  function valueOf(o, name, plain) {
+    if (o === undefined || o === null) return null;
+    if (plain && name in o) {
+      let v = o[name];
+      if (typeof v === 'function') { try { v = v.call(o); } catch (e) { v = null; } }
+      return scalar(v);
+    }
+    try { return scalar(read(o, name)); } catch (e) { return null; }
+  }
+  // A method looked up once for many calls; undefined where there is none.
+  function methodOf(o, name) {
+    const k = (o === undefined || o === null) ? undefined : resolve(o, name);
+    return k === undefined ? undefined : o[k];
+  }
+  // A length as the program reads a value into a count: true is -1, a text is the
+  // number it spells between blanks, truncated within 32 bits; anything else is none.
+  function int32(v) {
+    let n = 0;
+    if (typeof v === 'boolean') n = v ? -1 : 0;
+    else if (typeof v === 'number') n = v;
+    else if (typeof v === 'string' && /[^ \t]/.test(v)) n = Number(v.replace(/^[ \t]+|[ \t]+$/g, ''));
+    if (Number.isNaN(n)) return 0;
+    return Math.max(-2147483648, Math.min(2147483647, Math.trunc(n)));
+  }
+  // Items found by an "I" operation until an "A" operation gives them their ids.
+  const kept = new Map();
   function answer(out, produce, failed) {
     let v = failed;
     try { v = produce(); } catch (e) { v = failed; }
@@ -166,8 +193,7 @@ inline constexpr char kBridgeScript[] = R"JS(
           case 'cr': {
             // One look-up of the method for the whole run; each call as if made alone.
             const o = objects[op[1]];
-            const k = (o === undefined || o === null) ? undefined : resolve(o, op[2]);
-            const f = k === undefined ? undefined : o[k];
+            const f = methodOf(o, op[2]);
             let n = op[3];
             eachId(op[5], id => {
               let v = null;
@@ -182,18 +208,40 @@ inline constexpr char kBridgeScript[] = R"JS(
           case 'V': {
             const name = op[2];
             const plain = !suppliedNames.has(String(name).toLowerCase());
-            eachId(op[1], id => {
-              const o = objects[id];
-              if (o === undefined || o === null) {
-                out.push(null);
-              } else if (plain && name in o) {
-                let v = o[name];
-                if (typeof v === 'function') { try { v = v.call(o); } catch (e) { v = null; } }
-                out.push(scalar(v));
-              } else {
-                answer(out, () => scalar(read(o, name)), null);
+            eachId(op[1], id => out.push(valueOf(objects[id], name, plain)));
+            break;
+          }
+          case 'I': {
+            const name = op[4];
+            const plain = !suppliedNames.has(String(name).toLowerCase());
+            const collections = [];
+            eachId(op[1], id => collections.push(objects[id]));
+            const items = [], values = [];
+            collections.forEach((o, k) => {
+              const n = int32(valueOf(o, 'length', true));
+              const first = items.length;
+              const item = methodOf(o, 'item');
+              for (let i = 0; i < n; ++i) {
+                let v = null;
+                if (typeof item === 'function') {
+                  try { v = item.call(o, i, 0); } catch (e) { v = null; }
+                }
+                items.push(isObject(v) ? v : null);
+              }
+              out.push(n);
+              if (op[3][k]) {
+                for (let i = first; i < items.length; ++i) values.push(valueOf(items[i], name, plain));
               }
             });
+            kept.set(op[2], items);
+            for (const v of values) out.push(v);
+            break;
+          }
+          case 'A': {
+            const items = kept.get(op[1]) || [];
+            kept.delete(op[1]);
+            let k = 0;
+            eachId(op[2], id => { objects[id] = k < items.length ? items[k++] : null; });
             break;
           }
           case 'F': eachId(op[1], id => { objects[id] = undefined; }); break;

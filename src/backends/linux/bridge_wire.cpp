@@ -70,6 +70,10 @@ const char* Code(Op op) {
         return "l";
     case Op::Forget:
         return "F";
+    case Op::Items:
+        return "I";
+    case Op::Adopt:
+        return "A";
     }
     return "";
 }

@@ -21,6 +21,11 @@ enum class Op {
     Call,       // ["m", target, name, args]: answers the value
     IsLive,     // ["l", id]: answers whether an object stands behind the id
     Forget,     // ["F", [runs]]
+    // ["I", [runs], token, [flags], name]: for each collection its length, then its
+    // items item(i, 0) kept in the page under the token; answers each collection's
+    // count, then the value `name` of each item of the collections whose flag is true
+    Items,
+    Adopt, // ["A", token, [runs]]: the items kept under the token take these ids
 };
 
 // The code of an operation, as the bridge's dispatch spells it.

@@ -189,7 +189,11 @@ void WebKitAutomation::Enqueue(const std::string& op) {
 
 std::string WebKitAutomation::TakeQueue() {
     Enqueue("");
-    std::string batch = std::move(queue_);
+    std::string batch = std::move(adoptions_);
+    adoptions_.clear();
+    if (!queue_.empty()) {
+        bridge::AppendTo(batch, queue_);
+    }
     queue_.clear();
     // Forgotten ids go last: queued calls may still read the objects they name.
     if (!forgotten_.empty()) {
@@ -222,6 +226,66 @@ std::vector<Variant> WebKitAutomation::GetEach(const std::vector<ObjectId>& targ
     return answers;
 }
 
+std::vector<CollectionItems> WebKitAutomation::ItemsOfEach(const std::vector<ObjectId>& collections,
+                                                           const std::vector<bool>& withValues,
+                                                           const Text& valueName) {
+    // Beyond this many items an answer is taken for a broken page's, not a document's.
+    constexpr double kMaxItems = 1 << 24;
+    std::vector<CollectionItems> found(collections.size());
+    if (collections.empty()) {
+        return found;
+    }
+    std::vector<Variant> flags;
+    for (std::size_t k = 0; k < collections.size(); ++k) {
+        flags.emplace_back(k < withValues.size() && withValues[k]);
+    }
+    // Tokens, not ids: handlers that run while this waits may hand out ids.
+    const std::int32_t token = static_cast<std::int32_t>(nextToken_++ & 0x7FFFFFFF);
+    const std::vector<Variant> answers = Flush(Operation(Op::Items)
+                                                   .IdRuns(collections)
+                                                   .Number(token)
+                                                   .Arguments(flags)
+                                                   .Name(valueName)
+                                                   .Done(),
+                                               "", callTimeoutMs_);
+    std::vector<ObjectId> ids;
+    std::vector<std::size_t> counts;
+    double total = 0;
+    std::size_t valuesWanted = 0;
+    bool whole = answers.size() >= collections.size();
+    for (std::size_t k = 0; whole && k < collections.size(); ++k) {
+        const auto* count = std::get_if<double>(&answers[k]);
+        whole = count != nullptr && *count >= 0 &&
+                *count == static_cast<double>(static_cast<std::int64_t>(*count)) &&
+                (total += *count) <= kMaxItems;
+        if (whole) {
+            counts.push_back(static_cast<std::size_t>(*count));
+            valuesWanted += std::get<bool>(flags[k]) ? counts.back() : 0;
+        }
+    }
+    whole = whole && answers.size() == collections.size() + valuesWanted;
+    if (whole) {
+        std::size_t next = collections.size();
+        for (std::size_t k = 0; k < collections.size(); ++k) {
+            found[k].items.reserve(counts[k]);
+            for (std::size_t i = 0; i < counts[k]; ++i) {
+                found[k].items.push_back(NewId());
+            }
+            ids.insert(ids.end(), found[k].items.begin(), found[k].items.end());
+            if (std::get<bool>(flags[k])) {
+                const auto from = answers.begin() + static_cast<std::ptrdiff_t>(next);
+                found[k].values.assign(from, from + static_cast<std::ptrdiff_t>(counts[k]));
+                next += counts[k];
+            }
+        }
+    } else {
+        found.assign(collections.size(), CollectionItems());
+    }
+    // Without ids the adoption only lets the page drop what it kept.
+    bridge::AppendTo(adoptions_, Operation(Op::Adopt).Number(token).IdRuns(ids).Done());
+    return found;
+}
+
 bool WebKitAutomation::Put(ObjectId target, const Text& name, const Variant& value) {
     if (target == kNoObject) {
         return false;
@@ -242,7 +306,11 @@ Variant WebKitAutomation::Call(ObjectId target, const Text& name,
 }
 
 void WebKitAutomation::ResolvePending() {
-    Flush("", "", callTimeoutMs_);
+    // Adoptions and forgotten ids change no object an id stands for: they wait for the
+    // next round trip.
+    if (!queue_.empty() || !run_.into.empty()) {
+        Flush("", "", callTimeoutMs_);
+    }
 }
 
 bool WebKitAutomation::IsLive(ObjectId object) {

@@ -30,6 +30,11 @@ public:
                         const std::vector<Variant>& arguments) override;
     Variant Get(ObjectId target, const Text& name) override;
     std::vector<Variant> GetEach(const std::vector<ObjectId>& targets, const Text& name) override;
+    // One round trip: the page finds the items and keeps them; their ids, handed out
+    // when the answer has come, reach the page with the next batch.
+    std::vector<CollectionItems> ItemsOfEach(const std::vector<ObjectId>& collections,
+                                             const std::vector<bool>& withValues,
+                                             const Text& valueName) override;
     bool Put(ObjectId target, const Text& name, const Variant& value) override;
     Variant Call(ObjectId target, const Text& name, const std::vector<Variant>& arguments) override;
     void ResolvePending() override;
@@ -67,6 +72,10 @@ private:
         std::vector<ObjectId> into;
     } run_;
     std::vector<ObjectId> forgotten_;
+    // Operations that give kept items their ids: they go first in the next batch, but
+    // alone they need no round trip (the items were found when they were counted).
+    std::string adoptions_;
+    std::int64_t nextToken_ = 1;
     long roundTrips_ = 0;
 };
 
