@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <curl/curl.h>
+#include "curl_yardstick.h"
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -40,21 +40,6 @@ long PeakAbove(const std::function<void()>& work) {
     return (StatusKb("VmHWM:") - before) * 1024;
 }
 
-std::size_t OnCurlBody(char* data, std::size_t size, std::size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-std::string CurlBody(const std::string& url) {
-    std::string body;
-    CURL* easy = curl_easy_init();
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnCurlBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-    curl_easy_perform(easy);
-    curl_easy_cleanup(easy);
-    return body;
-}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -103,7 +88,7 @@ int main(int argc, char** argv) {
                             })) /
                             static_cast<double>(size));
             curl.push_back(static_cast<double>(PeakAbove([&] {
-                               if (CurlBody(url).size() != size) {
+                               if (zefra::bench::CurlBody(url).size() != size) {
                                    std::fprintf(stderr, "short body\n");
                                }
                            })) /

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <curl/curl.h>
+#include "curl_yardstick.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,21 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::size_t OnCurlBody(char* data, std::size_t size, std::size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-std::size_t CurlBodySize(const std::string& url) {
-    std::string body;
-    CURL* easy = curl_easy_init();
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnCurlBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-    curl_easy_perform(easy);
-    curl_easy_cleanup(easy);
-    return body.size();
-}
 
 struct Spread {
     double median, low, high;
@@ -89,7 +74,7 @@ int main(int argc, char** argv) {
                        zefra::HttpPorts{zefra::SystemInternetApi(), zefra::SystemEventPump()}, url)
                 .size();
         };
-        const auto curlFetch = [&] { return CurlBodySize(url); };
+        const auto curlFetch = [&] { return zefra::bench::CurlBody(url).size(); };
         Time(c.perSample, zefraFetch, c.size); // warm both
         Time(c.perSample, curlFetch, c.size);
         std::vector<double> zefraMs, curlMs, ratios;

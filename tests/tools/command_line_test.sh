@@ -8,11 +8,7 @@ config=$2
 version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() { # description, then a command that must succeed
-    local what=$1; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 # Runs a command and records its exit status, standard output and standard error.
 run() { "$@" > "$work/out" 2> "$work/err"; status=$?; }
 lines() { wc -l < "$1"; }
@@ -37,5 +33,4 @@ run env -u DISPLAY -u WAYLAND_DISPLAY "$zefra"
 check "without a display zefra says so in one line, naming the variable, and fails" \
     bash -c "test $status -eq 1 && test $(lines "$work/err") -eq 1 && grep -q DISPLAY '$work/err'"
 
-echo "$failures failed"
-test $failures -eq 0
+checks_done

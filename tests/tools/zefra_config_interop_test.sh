@@ -15,11 +15,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-check() { # description, then a command that must succeed
-    local what=$1; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 printf 'server={http://a/}\r\nzhuye={http://b/}\r\n' > "$work/expected"
 "$linux" make --server http://a/ --home http://b/ | win decrypt > "$work/out"
@@ -60,5 +56,4 @@ check "serve gives files from --root" cmp -s <(curl -sf "$url/home.html") "$work
 check "serve answers a missing file with 404" \
     test "$(curl -s -o /dev/null -w '%{http_code}' "$url/none.html")" = 404
 
-echo "$failures failed"
-test $failures -eq 0
+checks_done

@@ -7,11 +7,7 @@ tool=("$@")
 zc() { "${tool[@]}" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() { # description, then a command that must succeed
-    local what=$1; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/checks.sh"
 
 printf 'server={http://a/}\r\nzhuye={http://b/}\r\n' > "$work/expected"
 zc make --server http://a/ --home http://b/ | zc decrypt > "$work/config"
@@ -93,5 +89,4 @@ done
 zc > /dev/null 2>&1
 check "no command is an error" test $? -ne 0
 
-echo "$failures failed"
-test $failures -eq 0
+checks_done

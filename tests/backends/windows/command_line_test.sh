@@ -12,11 +12,7 @@ shift 3
 emulator=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() { # description, then a command that must succeed
-    local what=$1; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../../support/checks.sh"
 # Runs zefra.exe with its output to pipes and records its exit status, standard output
 # and standard error, with the carriage returns of Windows' text mode taken out.
 run() {
@@ -72,5 +68,4 @@ for start in "" --null-handles; do
                  grep -q '^zefra: unexpected argument 播放 ' '$work/console'"
 done
 
-echo "$failures failed"
-test $failures -eq 0
+checks_done
