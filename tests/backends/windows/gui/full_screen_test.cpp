@@ -7,9 +7,7 @@
 #include "app/main_window.h"
 #include "backends/windows/com_ptr.h"
 #include "backends/windows/win32_gui_host.h"
-#include "fakes/fake_platform.h"
-#include "fakes/fake_window_system.h"
-#include "fakes/recording_internet_api.h"
+#include "fakes/fake_ports.h"
 #include "state/app_context.h"
 
 #include <functional>
@@ -145,15 +143,9 @@ protected:
         }));
     }
 
-    fakes::CallLog netLog;
-    fakes::RecordingInternetApi net{netLog};
-    fakes::RecordingEventPump pump{netLog};
-    fakes::FakeWindowSystem windows;
-    fakes::FakeCodePage codePage;
-    fakes::ToyDesBlock des;
-    fakes::ToySignatureCheck signatures;
+    fakes::FakePorts ports;
     Win32GuiHost host;
-    AppContext app{host, HttpPorts{net, pump}, windows, codePage, des, signatures};
+    AppContext app = ports.ContextFor(host);
 };
 
 enum class Where { LinkBox, Page };

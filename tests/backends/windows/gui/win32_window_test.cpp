@@ -4,9 +4,7 @@
 // maximise, the created event, and the shutdown routine however the program ends.
 #include "app/main_window.h"
 #include "backends/windows/win32_gui_host.h"
-#include "fakes/fake_platform.h"
-#include "fakes/fake_window_system.h"
-#include "fakes/recording_internet_api.h"
+#include "fakes/fake_ports.h"
 #include "state/app_context.h"
 #include "state/globals.h"
 
@@ -86,15 +84,9 @@ protected:
         return SendMessageW(Window(radio), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
 
-    fakes::CallLog netLog;
-    fakes::RecordingInternetApi net{netLog};
-    fakes::RecordingEventPump pump{netLog};
-    fakes::FakeWindowSystem windows;
-    fakes::FakeCodePage codePage;
-    fakes::ToyDesBlock des;
-    fakes::ToySignatureCheck signatures;
+    fakes::FakePorts ports;
     Win32GuiHost host;
-    AppContext app{host, HttpPorts{net, pump}, windows, codePage, des, signatures};
+    AppContext app = ports.ContextFor(host);
 
     int created = 0;
     bool createdWhileShowing = false;

@@ -1,0 +1,25 @@
+// Every port but the GUI host's as a fake, for the tests of a real GUI host.
+#pragma once
+
+#include "fakes/fake_platform.h"
+#include "fakes/fake_window_system.h"
+#include "fakes/recording_internet_api.h"
+#include "state/app_context.h"
+
+namespace zefra::fakes {
+
+struct FakePorts {
+    CallLog netLog;
+    RecordingInternetApi net{netLog};
+    RecordingEventPump pump{netLog};
+    FakeWindowSystem windows;
+    FakeCodePage codePage;
+    ToyDesBlock des;
+    ToySignatureCheck signatures;
+
+    AppContext ContextFor(GuiHost& gui) {
+        return AppContext{gui, HttpPorts{net, pump}, windows, codePage, des, signatures};
+    }
+};
+
+} // namespace zefra::fakes
