@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zefra::Text home = config.substr(size / 2);
     const zefra::Text written = zefra::MakeConfigText(server, home);
     if (written.empty()) {
-        const zefra::Text plain = zefra::Text(zefra::kServerKey) + server + "}\r\n" +
-                                  zefra::kHomeKey + home + "}\r\n";
+        const zefra::Text plain =
+            zefra::Text(zefra::kServerKey) + server + "}\r\n" + zefra::kHomeKey + home + "}\r\n";
         if (zefra::ConfigEntryValue(plain, zefra::kServerKey) == server &&
             zefra::ConfigEntryValue(plain, zefra::kHomeKey) == home) {
             __builtin_trap();

@@ -6,13 +6,13 @@
 //
 //   build/bin/zefra_bench_answer_memory [MiB] [runs]
 #include "backends/system_ports.h"
+#include "curl_yardstick.h"
 #include "net/http.h"
 #include "playback/play_link.h"
 #include "support/raw_http_server.h"
 
 #include <algorithm>
 #include <cstdio>
-#include "curl_yardstick.h"
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -39,7 +39,6 @@ long PeakAbove(const std::function<void()>& work) {
     work();
     return (StatusKb("VmHWM:") - before) * 1024;
 }
-
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

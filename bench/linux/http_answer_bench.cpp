@@ -6,6 +6,7 @@
 //
 //   build/bin/zefra_bench_http_answers [samples]
 #include "backends/system_ports.h"
+#include "curl_yardstick.h"
 #include "net/http.h"
 #include "support/raw_http_server.h"
 
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include "curl_yardstick.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 struct Spread {
     double median, low, high;

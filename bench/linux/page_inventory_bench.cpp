@@ -108,8 +108,8 @@ int main() {
     gtk_window_present(GTK_WINDOW(window));
     zefra::linux_backend::WebKitWindowSystem windows;
     zefra::CreateGlobalLists();
-    std::printf("%8s %20s %20s %20s %6s %9s\n", "elements", "Attach (ms)", "in-page (ms)",
-                "ratio", "trips", "one trip");
+    std::printf("%8s %20s %20s %20s %6s %9s\n", "elements", "Attach (ms)", "in-page (ms)", "ratio",
+                "trips", "one trip");
     for (const int n : {100, 1000, 10000}) {
         const std::string html = Page(n);
         webkit_web_view_load_html(view, html.c_str(), "http://zefra.bench/");
