@@ -170,6 +170,8 @@ inline constexpr char kBridgeScript[] = R"JS(
     if (Number.isNaN(n)) return 0;
     return Math.max(-2147483648, Math.min(2147483647, Math.trunc(n)));
   }
+  // As many items as the program takes from one exchange (webkit_automation.cpp).
+  const maxItems = 1 << 24;
   // Items found by an "I" operation until an "A" operation gives them their ids.
   const kept = new Map();
   function answer(out, produce, failed) {
@@ -218,7 +220,8 @@ inline constexpr char kBridgeScript[] = R"JS(
             eachId(op[1], id => collections.push(objects[id]));
             const items = [], values = [];
             collections.forEach((o, k) => {
-              const n = int32(valueOf(o, 'length', true));
+              // Past the program's limit the answer is refused anyway: the page's work is bounded.
+              const n = Math.min(int32(valueOf(o, 'length', true)), maxItems + 1);
               const first = items.length;
               const item = methodOf(o, 'item');
               for (let i = 0; i < n; ++i) {
@@ -228,7 +231,7 @@ inline constexpr char kBridgeScript[] = R"JS(
                 }
                 items.push(isObject(v) ? v : null);
               }
-              out.push(n);
+              out.push(items.length - first);
               if (op[3][k]) {
                 for (let i = first; i < items.length; ++i) values.push(valueOf(items[i], name, plain));
               }

@@ -6,6 +6,7 @@
 #include "backends/linux/json_answers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <webkit/webkit.h>
@@ -255,9 +256,8 @@ std::vector<CollectionItems> WebKitAutomation::ItemsOfEach(const std::vector<Obj
     bool whole = answers.size() >= collections.size();
     for (std::size_t k = 0; whole && k < collections.size(); ++k) {
         const auto* count = std::get_if<double>(&answers[k]);
-        whole = count != nullptr && *count >= 0 &&
-                *count == static_cast<double>(static_cast<std::int64_t>(*count)) &&
-                (total += *count) <= kMaxItems;
+        whole = count != nullptr && *count >= 0 && *count <= kMaxItems &&
+                *count == std::trunc(*count) && (total += *count) <= kMaxItems;
         if (whole) {
             counts.push_back(static_cast<std::size_t>(*count));
             valuesWanted += std::get<bool>(flags[k]) ? counts.back() : 0;

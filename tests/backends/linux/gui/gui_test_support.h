@@ -2,6 +2,7 @@
 #pragma once
 
 #include "backends/linux/webkit_window_system.h"
+#include "elements/global_lists.h"
 #include "page/page_document.h"
 
 #include <functional>
@@ -45,6 +46,8 @@ protected:
         gtk_window_present(GTK_WINDOW(window));
     }
     void TearDown() override {
+        // An attach fills the global lists with handles of this test's automation.
+        DestroyGlobalLists();
         document.reset();
         gtk_window_destroy(GTK_WINDOW(window));
         g_object_unref(session);

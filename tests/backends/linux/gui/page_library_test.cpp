@@ -33,10 +33,6 @@ protected:
                          &dialogs);
         CreateGlobalLists();
     }
-    void TearDown() override {
-        WebViewTest::TearDown();
-        DestroyGlobalLists();
-    }
 
     int dialogs = 0;
 };

@@ -1,11 +1,13 @@
 // Document attach and automation on the real web engine: the bridge's member names,
 // handles tied to their document, queued calls, and a hung page.
 #include "backends/linux/webkit_window_system.h"
+#include "elements/element_kinds.h"
 #include "gui/gui_test_support.h"
 #include "page/page_document.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <string>
 #include <webkit/webkit.h>
 
 namespace zefra {
@@ -61,6 +63,32 @@ TEST_F(WebKitBridgeTest, QueuedCallsCostNoRoundTrip) {
     EXPECT_EQ(GetTextProperty(again, "title"), "T"); // the queue and the read: one trip
     EXPECT_EQ(automation.roundTrips(), before + 1);
     EXPECT_FALSE(body.IsEmpty());
+}
+
+// The inventory's items are found in the same exchange as their count; their ids reach
+// the page with the next batch and stand for what was found then.
+TEST_F(WebKitBridgeTest, AnAttachIsTwoRoundTripsAndItsItemsAreWhatItFound) {
+    Load("<html><body><div id=d1></div><div id=d2></div><input id=t type=text>"
+         "<input id=c type=checkbox></body></html>");
+    ASSERT_EQ(Attach(), 1); // installs the bridge
+    auto& automation = windows.AutomationFor(view);
+    const long before = automation.roundTrips();
+    ASSERT_EQ(Attach(), 1);
+    EXPECT_EQ(automation.roundTrips(), before + 2);
+    std::unique_ptr<DivElement> divs = document->GetDivs();
+    std::unique_ptr<TextFieldElement> fields = document->GetTextFields();
+    std::unique_ptr<CheckBoxElement> boxes = document->GetCheckBoxes();
+    document->ExecuteScript("document.body.removeChild(document.getElementById('d1'))");
+    const auto idAt = [](PageElement& list, int position) {
+        return list.Select(Text(std::to_string(position))) ? list.GetId() : Text("none");
+    };
+    EXPECT_EQ(divs->GetCount(), 2);
+    EXPECT_EQ(idAt(*divs, 1), "d1");
+    EXPECT_EQ(idAt(*divs, 2), "d2");
+    EXPECT_EQ(fields->GetCount(), 1);
+    EXPECT_EQ(idAt(*fields, 1), "t");
+    EXPECT_EQ(boxes->GetCount(), 1);
+    EXPECT_EQ(idAt(*boxes, 1), "c");
 }
 
 // Ids of released handles are handed out again; a new handle must never be forgotten
