@@ -4,19 +4,14 @@
 
 namespace zefra {
 
-namespace {
-
-// GetEach over the ids that name an object; kNoObject reads as the empty value.
-std::vector<Variant> GetEachLive(Automation& automation, const std::vector<ObjectId>& ids,
-                                 const Text& name) {
+std::vector<Variant> Automation::GetEachOf(const std::vector<ObjectId>& ids, const Text& name) {
     std::vector<ObjectId> live;
     for (const ObjectId id : ids) {
         if (id != kNoObject) {
             live.push_back(id);
         }
     }
-    const std::vector<Variant> read =
-        live.empty() ? std::vector<Variant>() : automation.GetEach(live, name);
+    const std::vector<Variant> read = live.empty() ? std::vector<Variant>() : GetEach(live, name);
     std::vector<Variant> values(ids.size());
     for (std::size_t i = 0, k = 0; i < ids.size() && k < read.size(); ++i) {
         if (ids[i] != kNoObject) {
@@ -26,12 +21,10 @@ std::vector<Variant> GetEachLive(Automation& automation, const std::vector<Objec
     return values;
 }
 
-} // namespace
-
 std::vector<CollectionItems> Automation::ItemsOfEach(const std::vector<ObjectId>& collections,
                                                      const std::vector<bool>& withValues,
                                                      const Text& valueName) {
-    const std::vector<Variant> lengths = GetEachLive(*this, collections, "length");
+    const std::vector<Variant> lengths = GetEachOf(collections, "length");
     std::vector<CollectionItems> found(collections.size());
     for (std::size_t k = 0; k < collections.size(); ++k) {
         const std::int32_t n = TruncateToInt32(VariantToNumber(lengths[k]));
@@ -42,7 +35,7 @@ std::vector<CollectionItems> Automation::ItemsOfEach(const std::vector<ObjectId>
     }
     for (std::size_t k = 0; k < collections.size() && k < withValues.size(); ++k) {
         if (withValues[k]) {
-            found[k].values = GetEachLive(*this, found[k].items, valueName);
+            found[k].values = GetEachOf(found[k].items, valueName);
         }
     }
     return found;

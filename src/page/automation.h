@@ -56,6 +56,9 @@ public:
     virtual std::vector<CollectionItems> ItemsOfEach(const std::vector<ObjectId>& collections,
                                                      const std::vector<bool>& withValues,
                                                      const Text& valueName);
+    // GetEach over ids of which some may be kNoObject: those read as the empty value,
+    // and none at all costs no exchange.
+    std::vector<Variant> GetEachOf(const std::vector<ObjectId>& ids, const Text& name);
     // A writable property, then a method; false on failure.
     virtual bool Put(ObjectId target, const Text& name, const Variant& value) = 0;
     virtual Variant Call(ObjectId target, const Text& name,

@@ -70,9 +70,9 @@ Variant GetVariantProperty(const AutomationObject& object, const Text& name) {
 std::vector<Variant> GetVariantPropertyOfEach(const std::vector<AutomationObject>& objects,
                                               const Text& name) {
     std::vector<Variant> values(objects.size());
+    // The handles of the first automation go in one read; any other's one by one.
     Automation* shared = nullptr;
-    std::vector<ObjectId> ids;
-    std::vector<std::size_t> positions;
+    std::vector<ObjectId> ids(objects.size(), kNoObject);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         Automation* automation = objects[i].automation();
         if (automation == nullptr) {
@@ -83,13 +83,14 @@ std::vector<Variant> GetVariantPropertyOfEach(const std::vector<AutomationObject
             continue;
         }
         shared = automation;
-        ids.push_back(objects[i].id());
-        positions.push_back(i);
+        ids[i] = objects[i].id();
     }
     if (shared != nullptr) {
-        const std::vector<Variant> read = shared->GetEach(ids, name);
-        for (std::size_t k = 0; k < positions.size() && k < read.size(); ++k) {
-            values[positions[k]] = read[k];
+        const std::vector<Variant> read = shared->GetEachOf(ids, name);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (ids[i] != kNoObject) {
+                values[i] = read[i];
+            }
         }
     }
     return values;

@@ -162,29 +162,25 @@ void PageDocument::EnumerateElements() {
         handles.push_back(collections[k].handle().id());
     }
     Automation* automation = document_.automation();
-    std::vector<CollectionItems> found = automation == nullptr
-                                             ? std::vector<CollectionItems>(kCount)
-                                             : automation->ItemsOfEach(handles, {true}, "type");
-    found.resize(kCount);
-    // Each item's reference is the caller's, adopted here.
+    std::vector<CollectionItems> found(kCount);
+    if (automation != nullptr) {
+        found = automation->ItemsOfEach(handles, {true}, "type");
+        found.resize(kCount);
+    }
+    // Each item's reference is the caller's, adopted here (items come only from an
+    // automation).
     std::vector<std::vector<AutomationObject>> items(kCount);
     for (std::size_t k = 0; k < kCount; ++k) {
         items[k].reserve(found[k].items.size());
         for (const ObjectId id : found[k].items) {
-            items[k].push_back(automation == nullptr ? AutomationObject()
-                                                     : AutomationObject(*automation, id));
+            items[k].push_back(AutomationObject(*automation, id));
         }
     }
 
     std::vector<AutomationObject>& inputs = items[0];
-    std::vector<Text> types;
-    types.reserve(found[0].values.size());
-    for (const Variant& value : found[0].values) {
-        types.push_back(VariantToText(value));
-    }
-    types.resize(inputs.size());
+    const std::vector<Variant>& types = found[0].values;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const Text& type = types[i];
+        const Text type = i < types.size() ? VariantToText(types[i]) : Text();
         ElementArray* array = nullptr;
         if (type == "button" || type == "submit" || type == "reset") {
             array = &buttons_;
@@ -208,11 +204,11 @@ void PageDocument::EnumerateElements() {
             tags[k].second->Append(std::move(element));
         }
     }
-    // Every handle stands for the element it names now, not at the page's next call:
-    // a page without inputs has had no read to send the items with. (With inputs the
-    // types' read has resolved them, and this costs nothing.)
-    if (document_.automation() != nullptr) {
-        document_.automation()->ResolvePending();
+    // Every handle stands for the element it names now, not at the page's next call: a
+    // backend that yields the items lazily resolves them here (where the exchange that
+    // found them resolved them, this costs nothing).
+    if (automation != nullptr) {
+        automation->ResolvePending();
     }
 }
 
