@@ -57,6 +57,10 @@ zefra() { run zefra "$1" "$BIN/zefra"; }
 same_work() { run same "$1" "$BIN/zefra_bench_bare_view" "$SERVER" "$HOME_PAGE"; }
 direct() { run direct "$1" "$BIN/zefra_bench_bare_view" "$HOME_PAGE"; }
 
+ratios() { # profile, yardstick: zefra's time over the yardstick's, each alternation
+    paste -d' ' "$WORK/zefra-$1.times" "$WORK/$2-$1.times" | awk '{printf "%.2f\n", $1 / $3}'
+}
+
 for profile in cold warm; do
     if [ $profile = warm ]; then
         for way in zefra same_work direct; do $way warm >/dev/null; done
@@ -66,15 +70,12 @@ for profile in cold warm; do
             $way $profile >>"$WORK/$way-$profile.times"
         done
     done
-    ratios() { # times file of the yardstick: the ratio of each alternation
-        paste -d' ' "$WORK/zefra-$profile.times" "$1" | awk '{printf "%.2f\n", $1 / $3}'
-    }
     echo "== $profile profile, start to the home page's request (ms)"
     for way in zefra same_work direct; do
         echo "$way: $(cut -d' ' -f1 "$WORK/$way-$profile.times" | spread)"
     done
-    echo "zefra / same-work view: $(ratios "$WORK/same_work-$profile.times" | spread)"
-    echo "zefra / direct view: $(ratios "$WORK/direct-$profile.times" | spread)"
+    echo "zefra / same-work view: $(ratios $profile same_work | spread)"
+    echo "zefra / direct view: $(ratios $profile direct | spread)"
     echo "memory (PSS of all processes, KiB): zefra $(cut -d' ' -f2 "$WORK/zefra-$profile.times" | median)," \
         "same-work view $(cut -d' ' -f2 "$WORK/same_work-$profile.times" | median)"
 done

@@ -4,27 +4,17 @@
 
 #include "app/startup.h"
 #include "fakes/fake_gui_host.h"
-#include "fakes/fake_platform.h"
-#include "fakes/fake_window_system.h"
-#include "fakes/recording_internet_api.h"
-#include "state/app_context.h"
+#include "fakes/fake_ports.h"
 #include "state/globals.h"
 
 #include <gtest/gtest.h>
 
 namespace zefra::fakes {
 
-class FakeAppTest : public ::testing::Test {
+class FakeAppTest : public ::testing::Test, protected FakePorts {
 protected:
-    CallLog netLog;
-    RecordingInternetApi net{netLog};
-    RecordingEventPump events{netLog};
     FakeGuiHost gui;
-    FakeWindowSystem windows;
-    FakeCodePage codePage;
-    ToyDesBlock des;
-    ToySignatureCheck signatures;
-    AppContext app{gui, HttpPorts{net, events}, windows, codePage, des, signatures};
+    AppContext app = ContextFor(gui);
 
     void SetUp() override {
         ShutdownRoutine();

@@ -1,4 +1,5 @@
-// Every port but the GUI host's as a fake, for the tests of a real GUI host.
+// Every port but the GUI host's as a fake: for the tests of a real GUI host, and the
+// base of the tests that fake the host too (fake_app.h).
 #pragma once
 
 #include "fakes/fake_platform.h"
@@ -11,14 +12,14 @@ namespace zefra::fakes {
 struct FakePorts {
     CallLog netLog;
     RecordingInternetApi net{netLog};
-    RecordingEventPump pump{netLog};
+    RecordingEventPump events{netLog};
     FakeWindowSystem windows;
     FakeCodePage codePage;
     ToyDesBlock des;
     ToySignatureCheck signatures;
 
     AppContext ContextFor(GuiHost& gui) {
-        return AppContext{gui, HttpPorts{net, pump}, windows, codePage, des, signatures};
+        return AppContext{gui, HttpPorts{net, events}, windows, codePage, des, signatures};
     }
 };
 

@@ -236,9 +236,10 @@ std::vector<CollectionItems> WebKitAutomation::ItemsOfEach(const std::vector<Obj
     if (collections.empty()) {
         return found;
     }
+    const auto wanted = [&](std::size_t k) { return k < withValues.size() && withValues[k]; };
     std::vector<Variant> flags;
     for (std::size_t k = 0; k < collections.size(); ++k) {
-        flags.emplace_back(k < withValues.size() && withValues[k]);
+        flags.emplace_back(wanted(k));
     }
     // Tokens, not ids: handlers that run while this waits may hand out ids.
     const std::int32_t token = static_cast<std::int32_t>(nextToken_++ & 0x7FFFFFFF);
@@ -256,11 +257,11 @@ std::vector<CollectionItems> WebKitAutomation::ItemsOfEach(const std::vector<Obj
     bool whole = answers.size() >= collections.size();
     for (std::size_t k = 0; whole && k < collections.size(); ++k) {
         const auto* count = std::get_if<double>(&answers[k]);
-        whole = count != nullptr && *count >= 0 && *count <= kMaxItems &&
-                *count == std::trunc(*count) && (total += *count) <= kMaxItems;
+        whole = count != nullptr && *count >= 0 && *count == std::trunc(*count) &&
+                (total += *count) <= kMaxItems;
         if (whole) {
             counts.push_back(static_cast<std::size_t>(*count));
-            valuesWanted += std::get<bool>(flags[k]) ? counts.back() : 0;
+            valuesWanted += wanted(k) ? counts.back() : 0;
         }
     }
     whole = whole && answers.size() == collections.size() + valuesWanted;
@@ -272,7 +273,7 @@ std::vector<CollectionItems> WebKitAutomation::ItemsOfEach(const std::vector<Obj
                 found[k].items.push_back(NewId());
             }
             ids.insert(ids.end(), found[k].items.begin(), found[k].items.end());
-            if (std::get<bool>(flags[k])) {
+            if (wanted(k)) {
                 const auto from = answers.begin() + static_cast<std::ptrdiff_t>(next);
                 found[k].values.assign(from, from + static_cast<std::ptrdiff_t>(counts[k]));
                 next += counts[k];
