@@ -55,6 +55,9 @@ void Trace(const char* what) {
     }
 }
 
+// The main window shows at the latest this long after it was made (see LoadMainWindow).
+constexpr guint kShowWithinMs = 150;
+
 // Beyond this a message is shown in a text view (see ShowMessage).
 constexpr std::size_t kLongMessageBytes = 600;
 
@@ -94,6 +97,11 @@ GtkGuiHost::~GtkGuiHost() {
     }
     if (timerSource_ != 0) {
         g_source_remove(timerSource_);
+    }
+    for (const unsigned source : {showTimeout_, earlyTick_}) {
+        if (source != 0) {
+            g_source_remove(source);
+        }
     }
     if (window_ != nullptr) {
         gtk_window_destroy(GTK_WINDOW(window_));
@@ -219,6 +227,15 @@ void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
                          }
                      }),
                      widgets_[Control::Button1]);
+    // The poll timer waits for a page to finish loading: when one does, the timer
+    // ticks at once instead of at the end of its period.
+    g_signal_connect(widgets_[Control::Browser1], "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                         if (event == WEBKIT_LOAD_FINISHED) {
+                             static_cast<GtkGuiHost*>(self)->TickTimerSoon();
+                         }
+                     }),
+                     this);
     g_signal_connect(widgets_[Control::Button2], "clicked",
                      G_CALLBACK(+[](GtkButton*, gpointer self) {
                          static_cast<GtkGuiHost*>(self)->events_.uploadClicked();
@@ -244,14 +261,20 @@ void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
                      }),
                      this);
 
-    gtk_window_present(GTK_WINDOW(window_));
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
-    if (surface != nullptr) {
-        g_signal_connect(surface, "layout", G_CALLBACK(&GtkGuiHost::OnLayout), this);
-    }
-    // The created event runs from the message loop, ahead of the first frame: drawing
-    // it can take a second (the renderer starts up), and the configuration request and
-    // the web engine's start need not wait for that.
+    // The created event runs from the message loop, and the window shows once it has
+    // started the pages' work (or shows at the latest after kShowWithin): showing the
+    // window and drawing its first frame take up to a second while the renderer starts
+    // up, and the configuration request and the web engine's start need not wait for
+    // that. (A message box shows the window first.)
+    showTimeout_ = g_timeout_add(
+        kShowWithinMs,
+        [](gpointer self) -> gboolean {
+            auto* host = static_cast<GtkGuiHost*>(self);
+            host->showTimeout_ = 0;
+            host->ShowWindow();
+            return G_SOURCE_REMOVE;
+        },
+        this);
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer self) -> gboolean {
@@ -259,9 +282,26 @@ void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
             if (host->events_.created) {
                 host->events_.created();
             }
+            host->ShowWindow();
             return G_SOURCE_REMOVE;
         },
         this, nullptr);
+}
+
+void GtkGuiHost::ShowWindow() {
+    if (shown_ || window_ == nullptr) {
+        return;
+    }
+    shown_ = true;
+    if (showTimeout_ != 0) {
+        g_source_remove(showTimeout_);
+        showTimeout_ = 0;
+    }
+    gtk_window_present(GTK_WINDOW(window_));
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+    if (surface != nullptr) {
+        g_signal_connect(surface, "layout", G_CALLBACK(&GtkGuiHost::OnLayout), this);
+    }
 }
 
 void GtkGuiHost::ConnectRecentLinks() {
@@ -434,6 +474,34 @@ Text GtkGuiHost::ReadControlText(Control control) {
     return {};
 }
 
+void GtkGuiHost::TickTimerSoon() {
+    if (timerSource_ == 0 || earlyTick_ != 0) {
+        return;
+    }
+    // From the message loop, not from inside the engine's signal.
+    earlyTick_ = g_idle_add(
+        [](gpointer self) -> gboolean {
+            auto* host = static_cast<GtkGuiHost*>(self);
+            host->earlyTick_ = 0;
+            if (host->timerSource_ != 0) {
+                host->RunPollTimer();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void GtkGuiHost::RunPollTimer() {
+    // One tick at a time: the handler lets events run while it waits for the page, and
+    // the timer's period or an early tick may come round meanwhile.
+    if (pollRunning_) {
+        return;
+    }
+    pollRunning_ = true;
+    events_.pollTimer();
+    pollRunning_ = false;
+}
+
 void GtkGuiHost::WriteControlProperty(Control control, Property property, int value) {
     if (control == Control::Timer1 && property == Property::Period) {
         if (value == period_) {
@@ -450,7 +518,7 @@ void GtkGuiHost::WriteControlProperty(Control control, Property property, int va
                 [](gpointer self) -> gboolean {
                     auto* host = static_cast<GtkGuiHost*>(self);
                     const unsigned firing = host->timerSource_;
-                    host->events_.pollTimer();
+                    host->RunPollTimer();
                     // The handler may have stopped or restarted the timer.
                     return host->timerSource_ == firing ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
                 },
@@ -577,6 +645,7 @@ void GtkGuiHost::ShowMessage(const Text& text) {
     }
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_window_set_title(GTK_WINDOW(dialog), kCaption);
+    ShowWindow();
     // Modal to the whole program: the main window takes no input while the box is up.
     const bool hadWindow = window_ != nullptr;
     if (hadWindow) {

@@ -58,6 +58,11 @@ private:
     // Marks the window busy (pointer) while a long handler runs.
     void SetBusy(bool busy);
     void BuildWindow();
+    // Presents the main window, once.
+    void ShowWindow();
+    // The poll timer's event, soon, if the timer runs.
+    void TickTimerSoon();
+    void RunPollTimer();
     void Place(Control control, GtkWidget* parent, Geometry geometry);
     void OnSurfaceLayout(int width, int height);
     // Puts a control where the core last placed it; while the page fills the window the
@@ -82,6 +87,10 @@ private:
     GMainLoop* loop_ = nullptr;
     ShutdownOnce shutdown_;
     unsigned timerSource_ = 0;
+    unsigned showTimeout_ = 0;
+    unsigned earlyTick_ = 0;
+    bool pollRunning_ = false;
+    bool shown_ = false;
     int period_ = 0;
     int surfaceWidth_ = 0;
     int surfaceHeight_ = 0;

@@ -7,8 +7,10 @@
 #include "state/app_context.h"
 #include "state/globals.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
 namespace zefra {
 namespace {
@@ -167,6 +169,73 @@ TEST_F(GtkWindowTest, FullScreenReturnsToTheDesignLayout) {
     EXPECT_EQ(static_cast<int>(group.origin.x), 10);
     EXPECT_EQ(static_cast<int>(group.origin.y), 440);
     EXPECT_EQ(host.ReadControlProperty(Control::Browser1, Property::Height), 424);
+}
+
+// The window and its timer around the start: the created event runs before the window
+// shows (its first frame must not hold up the work that the event starts), a long one
+// does not keep it hidden, and a finished page load ticks the poll timer at once.
+class GtkWindowStartTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display"; }
+    void SetUp() override { ASSERT_TRUE(host.Initialise()); }
+
+    bool Shown() { return gtk_widget_get_mapped(host.Widget(Control::MainWindow)); }
+    void Load(const char* html) {
+        webkit_web_view_load_html(WEBKIT_WEB_VIEW(host.Widget(Control::Browser1)), html,
+                                  "http://zefra.test/");
+    }
+
+    GtkGuiHost host;
+    MainWindowEvents events;
+};
+
+TEST_F(GtkWindowStartTest, TheWindowShowsOnceTheCreatedEventHasRun) {
+    bool shownDuringCreated = true;
+    events.created = [&] { shownDuringCreated = Shown(); };
+    host.LoadMainWindow(events);
+    ASSERT_TRUE(RunUntil([&] { return Shown(); }));
+    EXPECT_FALSE(shownDuringCreated);
+}
+
+TEST_F(GtkWindowStartTest, ACreatedEventThatWaitsShowsTheWindowMeanwhile) {
+    bool shownWhileWaiting = false;
+    events.created = [&] { shownWhileWaiting = RunUntil([&] { return Shown(); }, 3000); };
+    host.LoadMainWindow(events);
+    ASSERT_TRUE(RunUntil([&] { return Shown(); }));
+    EXPECT_TRUE(shownWhileWaiting);
+}
+
+TEST_F(GtkWindowStartTest, AFinishedLoadTicksTheRunningPollTimerOnceAtATime) {
+    int ticks = 0;
+    int depth = 0;
+    int deepest = 0;
+    bool nestedLoaded = false;
+    events.pollTimer = [&] {
+        ++ticks;
+        deepest = std::max(deepest, ++depth);
+        if (ticks == 1) {
+            // A tick that waits for another load: that load's end ticks nothing anew.
+            Load("<p>second</p>");
+            nestedLoaded = RunUntil([&] {
+                return !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(host.Widget(Control::Browser1)));
+            });
+            RunUntil([] { return false; }, 200);
+        }
+        --depth;
+    };
+    host.LoadMainWindow(events);
+    ASSERT_TRUE(RunUntil([&] { return Shown(); }));
+    host.WriteControlProperty(Control::Timer1, Property::Period, 60000);
+    Load("<p>first</p>");
+    ASSERT_TRUE(RunUntil([&] { return ticks == 1 && depth == 0; }, 5000));
+    EXPECT_TRUE(nestedLoaded);
+    EXPECT_EQ(deepest, 1);
+
+    // A stopped timer does not tick.
+    host.WriteControlProperty(Control::Timer1, Property::Period, 0);
+    Load("<p>third</p>");
+    RunUntil([] { return false; }, 500);
+    EXPECT_EQ(ticks, 1);
 }
 
 } // namespace
