@@ -4,8 +4,10 @@
 #include "net/http.h"
 #include "support/raw_http_server.h"
 
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace zefra {
 namespace {
@@ -307,6 +309,26 @@ TEST_F(HttpClientTest, AReadReturnsWhatHasArrivedWithoutWaitingForMore) {
         rest.append(buffer, buffer + n);
     }
     EXPECT_EQ(rest, "secon");
+    for (const auto handle : {request, connection, net}) {
+        internet.Close(handle);
+    }
+}
+
+// The request is on the wire when Send returns, before any read and before the events
+// that a caller lets run first.
+TEST_F(HttpClientTest, TheRequestIsOnTheWireWhenSendReturns) {
+    RawHttpServer server(
+        [](const std::string&) { return RawHttpServer::Answer("200 OK", "", "ok"); });
+    const auto net = internet.Open("agent", InternetAccess::Direct, "");
+    const auto connection = internet.Connect(net, "127.0.0.1", server.Port());
+    const auto request = internet.OpenRequest(connection, "", "/sent", "HTTP/1.1");
+    ASSERT_TRUE(internet.Send(request, "", ""));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (server.Requests().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].rfind("GET /sent HTTP/1.1\r\n", 0), 0u);
     for (const auto handle : {request, connection, net}) {
         internet.Close(handle);
     }

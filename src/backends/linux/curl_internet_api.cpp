@@ -396,9 +396,22 @@ bool CurlInternetApi::Send(InternetHandle request, const Text& headers, const Te
     entry->started = true;
     entry->lastActivity = Clock::now();
     // The request goes out now, as the platform's send does, not after the events that
-    // the caller lets run before its first read.
-    int running = 0;
-    curl_multi_perform(entry->multi.get(), &running);
+    // the caller lets run before its first read (a repaint can take longer than the
+    // whole answer). Without events only as long as eventInterval: a slow connection
+    // goes on in the reads, which let events run.
+    const auto deadline = Clock::now() + settings_.eventInterval;
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(entry->multi.get(), &running);
+        long sent = 0;
+        curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &sent);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (sent > 0 || running == 0 || left.count() <= 0) {
+            break;
+        }
+        curl_multi_poll(entry->multi.get(), nullptr, 0, static_cast<int>(left.count()), nullptr);
+    }
     return true;
 }
 
