@@ -68,14 +68,15 @@ class Site final : public ComObject<Site, IOleClientSite, IOleInPlaceSite, IOleI
                                     IDocHostUIHandler, IOleCommandTarget, IDispatch> {
 public:
     Site(HWND place, std::function<void(const Text& address)> openNewWindow,
-         std::function<void(bool on)> fullScreen)
+         std::function<void(bool on)> fullScreen, std::function<void()> documentComplete)
         : place_(place), openNewWindow_(std::move(openNewWindow)),
-          fullScreen_(std::move(fullScreen)) {}
+          fullScreen_(std::move(fullScreen)), documentComplete_(std::move(documentComplete)) {}
 
     void Detach() {
         place_ = nullptr;
         openNewWindow_ = nullptr;
         fullScreen_ = nullptr;
+        documentComplete_ = nullptr;
     }
 
     // IOleClientSite: an object that is never saved and has no container to name.
@@ -277,6 +278,13 @@ public:
                 tell(IsOn(arguments[0]));
             }
             break;
+        case DISPID_DOCUMENTCOMPLETE:
+            // (pDisp, URL): the handler may detach us; it runs on a copy.
+            if (documentComplete_) {
+                const auto tell = documentComplete_;
+                tell();
+            }
+            break;
         case DISPID_WINDOWCLOSING:
             // (IsChildWindow, Cancel): a page's script does not close the control.
             if (parameters->cArgs >= 2) {
@@ -336,6 +344,7 @@ private:
     HWND place_;
     std::function<void(const Text& address)> openNewWindow_;
     std::function<void(bool on)> fullScreen_;
+    std::function<void()> documentComplete_;
 };
 
 } // namespace
@@ -388,7 +397,8 @@ BrowserControlHost::BrowserControlHost(std::unique_ptr<Parts> parts) : parts_(st
 std::unique_ptr<BrowserControlHost>
 BrowserControlHost::Create(HWND place, const BrowserFactory& factory,
                            std::function<void(const Text& address)> openNewWindow,
-                           std::function<void(bool on)> fullScreen) {
+                           std::function<void(bool on)> fullScreen,
+                           std::function<void()> documentComplete) {
     if (place == nullptr || !factory) {
         return nullptr;
     }
@@ -403,8 +413,8 @@ BrowserControlHost::Create(HWND place, const BrowserFactory& factory,
         return nullptr;
     }
     parts->place = place;
-    parts->site =
-        ComPtr<Site>::Adopt(new Site(place, std::move(openNewWindow), std::move(fullScreen)));
+    parts->site = ComPtr<Site>::Adopt(new Site(place, std::move(openNewWindow),
+                                               std::move(fullScreen), std::move(documentComplete)));
     // From here on the host's destructor undoes whatever was done.
     auto host = std::make_unique<BrowserControlHost>(std::move(parts));
     Parts& p = *host->parts_;

@@ -42,11 +42,13 @@ public:
     // area; null when it cannot be made or activated. `openNewWindow` gets the addresses
     // of NewWindowAddress; `fullScreen` is told when the control's FullScreen or
     // TheaterMode property turns on or off (OnFullScreen, OnTheaterMode): the control
-    // itself only reports them.
+    // itself only reports them. `documentComplete` is told when a document (a frame's
+    // too) has finished loading (DocumentComplete).
     static std::unique_ptr<BrowserControlHost>
     Create(HWND__* place, const BrowserFactory& factory,
            std::function<void(const Text& address)> openNewWindow,
-           std::function<void(bool on)> fullScreen = {});
+           std::function<void(bool on)> fullScreen = {},
+           std::function<void()> documentComplete = {});
     // Deactivates and closes the control while its place still exists.
     ~BrowserControlHost();
     BrowserControlHost(const BrowserControlHost&) = delete;

@@ -37,6 +37,8 @@ constexpr LONG_PTR kFrameStyle =
 // Above what IsDialogMessage and the dialog messages (WM_USER + n) use.
 constexpr UINT kCreatedMessage = WM_APP + 1;
 constexpr UINT kTerminateMessage = WM_APP + 2;
+// The poll timer's event ahead of its period: a document has finished loading.
+constexpr UINT kEarlyTickMessage = WM_APP + 3;
 constexpr UINT_PTR kPollTimerId = 1;
 // Clear of IDOK and IDCANCEL, which IsDialogMessage sends for Enter and Escape.
 constexpr int kFirstControlId = 100;
@@ -184,6 +186,11 @@ struct WindowProcedures {
             return 0;
         case kTerminateMessage:
             host->OnTerminateRequest();
+            return 0;
+        case kEarlyTickMessage:
+            if (host->period_ > 0) {
+                host->OnPollTimer();
+            }
             return 0;
         case WM_DESTROY:
             // The control closes while its place still exists: the children go next.
@@ -395,7 +402,14 @@ void Win32GuiHost::BuildWindow() {
         SetWindowLongPtrW(place, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         browser_ = BrowserControlHost::Create(
             place, browserFactory_, [this](const Text& address) { OpenInDefaultBrowser(address); },
-            [this](bool on) { on ? EnterFullScreen() : LeaveFullScreen(); });
+            [this](bool on) { on ? EnterFullScreen() : LeaveFullScreen(); },
+            // The poll timer waits for a document: when one has loaded, the timer ticks
+            // at once instead of at the end of its period.
+            [this] {
+                if (period_ > 0 && main_ != nullptr) {
+                    PostMessageW(main_, kEarlyTickMessage, 0, 0);
+                }
+            });
     }
     browserMissing_ = browser_ == nullptr;
     // WS_EX_CONTROLPARENT: Tab and the arrow keys walk into the group box's controls.

@@ -344,15 +344,18 @@ TEST_F(BrowserControlTest, TheSiteKeepsTheControlsMenuAndScriptErrorsAway) {
 }
 
 // The control's own events, raised through its connection point as a page would raise
-// them: a new window is always cancelled, and only a web address is handed on.
+// them: a new window is always cancelled, only a web address is handed on, and a loaded
+// document is told.
 TEST(BrowserControlEvents, ANewWindowIsCancelledAndOnlyAWebAddressGoesOn) {
     OleSession ole;
     const HWND place = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 200, nullptr,
                                        nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(place, nullptr);
     std::vector<Text> opened;
+    int completed = 0;
     auto control = BrowserControlHost::Create(
-        place, &CreateSystemBrowser, [&](const Text& address) { opened.push_back(address); });
+        place, &CreateSystemBrowser, [&](const Text& address) { opened.push_back(address); }, {},
+        [&] { ++completed; });
     ASSERT_NE(control, nullptr);
     ComPtr<IConnectionPointContainer> points;
     control->Object()->QueryInterface(__uuidof(IConnectionPointContainer), points.ReceiveVoid());
@@ -417,6 +420,20 @@ TEST(BrowserControlEvents, ANewWindowIsCancelledAndOnlyAWebAddressGoesOn) {
     sink->Invoke(DISPID_WINDOWCLOSING, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
                  nullptr, nullptr, nullptr);
     EXPECT_EQ(cancel, VARIANT_TRUE);
+
+    // A document that has finished loading is told on (the poll timer ticks on it).
+    VARIANT loaded[2];
+    VariantInit(&loaded[0]);
+    VariantInit(&loaded[1]);
+    loaded[1].vt = VT_DISPATCH;
+    loaded[1].pdispVal = nullptr;
+    loaded[0].vt = VT_BSTR;
+    loaded[0].bstrVal = SysAllocString(L"http://page.test/");
+    DISPPARAMS loadedParameters{loaded, nullptr, 2, 0};
+    sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                 &loadedParameters, nullptr, nullptr, nullptr);
+    VariantClear(&loaded[0]);
+    EXPECT_EQ(completed, 1);
 
     control.reset();
     DestroyWindow(place);
