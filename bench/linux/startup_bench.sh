@@ -4,8 +4,11 @@
 # one doing zefra's page work (the server page, then the same full-page IFRAME of the
 # home page), the yardstick, and one loading the home page directly. Each with a cold
 # profile (a fresh user folder every run) and a warm one (the folder of an earlier
-# run, and one unmeasured run first). Then the memory (PSS) of all processes of each,
-# web engine processes included, once the home page is shown.
+# run, and one unmeasured run first). Between them, a cold profile that keeps the GL
+# driver's shader cache of earlier runs (Mesa's, moved out of the user folder): with
+# software rendering compiling the shaders for the first frame is most of a cold start.
+# Then the memory (PSS) of all processes of each, web engine processes included, once
+# the home page is shown.
 #   bench/linux/startup_bench.sh [runs] (build first)
 ZEFRA_BIN=${ZEFRA_BIN:-$(cd "$(dirname "$0")/../.." && pwd)/build/bin}
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
@@ -37,13 +40,17 @@ run() {
     local name=$1 profile=$2 started first pid line home="$WORK/home-$1"
     shift 2
     : >"$WORK/requests.log"
-    if [ "$profile" = cold ]; then
+    local shaders="$home/cache/mesa_shader_cache"
+    if [ "$profile" != warm ]; then
         rm -rf "$home"
+    fi
+    if [ "$profile" = cold-shaders-kept ]; then
+        shaders="$WORK/shaders-$name"
     fi
     mkdir -p "$home"
     started=$(now_ms)
-    HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" "$@" \
-        >"$WORK/$name.log" 2>&1 &
+    HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+        MESA_SHADER_CACHE_DIR="$shaders" "$@" >"$WORK/$name.log" 2>&1 &
     pid=$!
     wait_for 60 requested "GET /home.html" || { echo "timeout"; kill $pid; return 1; }
     line=$(grep -F "GET /home.html" "$WORK/requests.log" | head -1)
@@ -61,9 +68,9 @@ ratios() { # profile, yardstick: zefra's time over the yardstick's, each alterna
     paste -d' ' "$WORK/zefra-$1.times" "$WORK/$2-$1.times" | awk '{printf "%.2f\n", $1 / $3}'
 }
 
-for profile in cold warm; do
-    if [ $profile = warm ]; then
-        for way in zefra same_work direct; do $way warm >/dev/null; done
+for profile in cold cold-shaders-kept warm; do
+    if [ $profile != cold ]; then
+        for way in zefra same_work direct; do $way "$profile" >/dev/null; done
     fi
     for i in $(seq "$RUNS"); do
         for way in zefra same_work direct; do
