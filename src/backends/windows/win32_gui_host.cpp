@@ -39,6 +39,15 @@ constexpr UINT kCreatedMessage = WM_APP + 1;
 constexpr UINT kTerminateMessage = WM_APP + 2;
 // The poll timer's event ahead of its period: a document has finished loading.
 constexpr UINT kEarlyTickMessage = WM_APP + 3;
+// Full screen takes the monitor area back from a window manager's late answer.
+constexpr UINT kFillMonitorMessage = WM_APP + 4;
+// Under Wine a window manager answers a size or state request a moment later, and may
+// answer one that entering full screen made (the end of a maximised state) after the
+// window was sized to the monitor: for this long after full screen begins, a window
+// moved off the monitor area is put back, at most this many times, so that a manager
+// that insists wins rather than the two trading sizes.
+constexpr ULONGLONG kLateAnswerMs = 1000;
+constexpr int kMaxMonitorReclaims = 3;
 constexpr UINT_PTR kPollTimerId = 1;
 // Clear of IDOK and IDCANCEL, which IsDialogMessage sends for Enter and Escape.
 constexpr int kFirstControlId = 100;
@@ -190,6 +199,11 @@ struct WindowProcedures {
         case kEarlyTickMessage:
             if (host->period_ > 0) {
                 host->OnPollTimer();
+            }
+            return 0;
+        case kFillMonitorMessage:
+            if (host->fullScreen_ && !host->FillsMonitor()) {
+                host->FillMonitor();
             }
             return 0;
         case WM_DESTROY:
@@ -595,6 +609,9 @@ void Win32GuiHost::OnSize(int width, int height) {
     clientHeight_ = height;
     if (fullScreen_) {
         ApplyGeometry(Control::Browser1);
+        if (!restoring_) {
+            ReclaimMonitorIfMoved();
+        }
     }
     if (shown_ && !restoring_) {
         Deliver(events_.resized);
@@ -812,6 +829,38 @@ void Win32GuiHost::EnterFullScreen() {
     SetWindowLongPtrW(main_, GWL_STYLE, GetWindowLongPtrW(main_, GWL_STYLE) & ~kFrameStyle);
     SetWindowPos(main_, HWND_TOP, area.left, area.top, area.right - area.left,
                  area.bottom - area.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+    // The sizes on the way here were full screen's own; an answer may also have come
+    // in the middle of the requests.
+    monitorReclaims_ = 0;
+    reclaimUntil_ = GetTickCount64() + kLateAnswerMs;
+    ReclaimMonitorIfMoved();
+}
+
+void Win32GuiHost::ReclaimMonitorIfMoved() {
+    if (monitorReclaims_ < kMaxMonitorReclaims && GetTickCount64() < reclaimUntil_ &&
+        !FillsMonitor()) {
+        ++monitorReclaims_;
+        PostMessageW(main_, kFillMonitorMessage, 0, 0);
+    }
+}
+
+bool Win32GuiHost::FillsMonitor() const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT frame{};
+    return IsIconic(main_) || !GetWindowRect(main_, &frame) ||
+           !GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTONEAREST), &monitor) ||
+           EqualRect(&frame, &monitor.rcMonitor);
+}
+
+void Win32GuiHost::FillMonitor() {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& area = monitor.rcMonitor;
+        SetWindowPos(main_, HWND_TOP, area.left, area.top, area.right - area.left,
+                     area.bottom - area.top, SWP_NOOWNERZORDER);
+    }
 }
 
 void Win32GuiHost::LeaveFullScreen() {

@@ -85,6 +85,10 @@ private:
     // F11, and Escape while full screen. True when taken.
     bool TakeWindowKey(const tagMSG& message);
     void EnterFullScreen();
+    // See kLateAnswerMs.
+    void ReclaimMonitorIfMoved();
+    bool FillsMonitor() const;
+    void FillMonitor();
     void LeaveFullScreen();
     // While the page fills the window the browser's place takes the whole client area and
     // the group box is hidden; the core's placements go on being recorded.
@@ -135,6 +139,10 @@ private:
     int clientWidthBefore_ = 0;
     int clientHeightBefore_ = 0;
     std::map<Control, Geometry> layoutBefore_;
+    // Since full screen last began: until when a window manager's late answer is
+    // undone, and how often it was.
+    std::uint64_t reclaimUntil_ = 0;
+    int monitorReclaims_ = 0;
     int period_ = 0;
     int busy_ = 0;
     int handlerDepth_ = 0;

@@ -25,11 +25,16 @@
 namespace zefra {
 namespace {
 
+using testing::HoldsFor;
 using testing::PostKey;
 using testing::PumpUntil;
 using testing::RunSteps;
 using windows_backend::ComPtr;
 using windows_backend::Win32GuiHost;
+
+// How long full screen must have stood before the key that leaves it: longer than the
+// window manager takes to answer what entering it asked.
+constexpr ULONGLONG kSettleMs = 300;
 
 bool operator==(const RECT& a, const RECT& b) {
     return EqualRect(&a, &b) != FALSE;
@@ -130,17 +135,20 @@ protected:
 
     // Under Wine the window manager takes a maximised window of a fixed frame back to its
     // normal size a moment later (Windows keeps it maximised): here the window gets a
-    // sizing frame first, which full screen must then bring back too.
+    // sizing frame first, which full screen must then bring back too, and counts as
+    // maximised once that has held for a moment.
     void Maximise() {
         SetWindowLongPtrW(Main(), GWL_STYLE, GetWindowLongPtrW(Main(), GWL_STYLE) | WS_THICKFRAME);
         SetWindowPos(Main(), nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
         ShowWindow(Main(), SW_MAXIMIZE);
-        ASSERT_TRUE(PumpUntil([&] {
-            return IsZoomed(Main()) &&
-                   Box(Control::Browser1).right ==
-                       1 + host.ReadControlProperty(Control::MainWindow, Property::Width) - 8;
-        }));
+        ASSERT_TRUE(PumpUntil(HoldsFor(
+            [&] {
+                return IsZoomed(Main()) &&
+                       Box(Control::Browser1).right ==
+                           1 + host.ReadControlProperty(Control::MainWindow, Property::Width) - 8;
+            },
+            kSettleMs)));
     }
 
     fakes::FakePorts ports;
@@ -180,7 +188,7 @@ TEST_P(FullScreenKeys, F11FillsTheMonitorWithThePageAndTheKeyBringsTheWindowBack
                          PostKey(target, VK_F11);
                          return true;
                      },
-                     [&] { return FullScreenShown(why); },
+                     HoldsFor([&] { return FullScreenShown(why); }, kSettleMs),
                      [&] {
                          const HWND focus = GetFocus();
                          focusInPage =
@@ -236,7 +244,7 @@ TEST_P(ControlFullScreen, TheControlsReportsAreFollowed) {
         RunSteps(Main(), [&] { host.RunMessageLoop(); },
                  {
                      [&] { return (browser.get()->*c.put)(VARIANT_TRUE) == S_OK; },
-                     [&] { return FullScreenShown(why); },
+                     HoldsFor([&] { return FullScreenShown(why); }, kSettleMs),
                      [&] {
                          if (c.turnedOff) {
                              (browser.get()->*c.put)(VARIANT_FALSE);

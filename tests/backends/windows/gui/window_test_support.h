@@ -81,6 +81,23 @@ inline std::size_t RunSteps(HWND main, const std::function<void()>& runLoop,
     return script.done;
 }
 
+// A step that holds once `condition` has held for `ms` on end. A window manager answers
+// a size or state request a moment after it came, and may still be answering the
+// previous one: a user's next key comes later than that, and so does the test's.
+inline std::function<bool()> HoldsFor(std::function<bool()> condition, ULONGLONG ms) {
+    return [condition = std::move(condition), ms, since = ULONGLONG{0}]() mutable {
+        if (!condition()) {
+            since = 0;
+            return false;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (since == 0) {
+            since = now;
+        }
+        return now - since >= ms;
+    };
+}
+
 // A key pressed and released, as the system posts it to the focused window.
 inline void PostKey(HWND window, WPARAM key) {
     const UINT scan = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
