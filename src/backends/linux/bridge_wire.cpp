@@ -158,4 +158,19 @@ void AppendTo(std::string& batch, const std::string& operation) {
     batch += operation;
 }
 
+std::string RunScript(const std::string& batch) {
+    std::string script = "window.__zefra.run(JSON.parse('[";
+    script.reserve(script.size() + batch.size() + 8);
+    // JSON has no line breaks outside its strings and escapes them inside, so a single
+    // quoted script string needs only its quote and backslash escaped.
+    for (const char c : batch) {
+        if (c == '\\' || c == '\'') {
+            script.push_back('\\');
+        }
+        script.push_back(c);
+    }
+    script += "]'))";
+    return script;
+}
+
 } // namespace zefra::linux_backend::bridge

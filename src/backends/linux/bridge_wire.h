@@ -54,4 +54,10 @@ private:
 // Appends an operation's text to a batch's list of operations.
 void AppendTo(std::string& batch, const std::string& operation);
 
+// The script that runs a batch (a list of operations, as AppendTo makes it) in the
+// bridge. The batch crosses as a string that the page parses as JSON: the engine reads
+// JSON several times faster than it compiles the same array as script, which counts
+// for the long id runs of an inventory.
+std::string RunScript(const std::string& batch);
+
 } // namespace zefra::linux_backend::bridge

@@ -103,7 +103,7 @@ std::vector<Variant> WebKitAutomation::Flush(const std::string& op, const std::s
     if (batch.empty()) {
         return {};
     }
-    const std::string script = prefix + "window.__zefra.run([" + batch + "])";
+    const std::string script = prefix + bridge::RunScript(batch);
     ++roundTrips_;
     std::shared_ptr<Evaluation> evaluation;
     JSCValue* result = Evaluate(view_, script, timeoutMs, evaluation);

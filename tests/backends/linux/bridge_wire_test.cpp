@@ -38,5 +38,13 @@ TEST(BridgeWire, OperationsAreJsonArraysWithIdsAsRuns) {
     EXPECT_EQ(batch, R"(["d",1],["F",[]])");
 }
 
+TEST(BridgeWire, ABatchCrossesAsAQuotedJsonText) {
+    std::string batch;
+    AppendTo(batch, Operation(Op::Value).Id(3).Name("it's \\ \"x\"").Done());
+    AppendTo(batch, Operation(Op::Document).Id(4).Done());
+    EXPECT_EQ(RunScript(batch),
+              R"(window.__zefra.run(JSON.parse('[["v",3,"it\'s \\\\ \\"x\\""],["d",4]]')))");
+}
+
 } // namespace
 } // namespace zefra::linux_backend::bridge

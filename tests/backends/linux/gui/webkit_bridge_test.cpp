@@ -33,6 +33,10 @@ TEST_F(WebKitBridgeTest, AttachesOnceLoadedAndReadsMembersWithoutRegardToCase) {
     // GBK both ways: 中 is D6 D0.
     EXPECT_TRUE(PutProperty(doc, "title", Text("\xD6\xD0")));
     EXPECT_EQ(GetTextProperty(doc, "title"), "\xD6\xD0");
+    // The marks that quote a batch on its way to the page arrive as written.
+    const Text marks = "it's \\ \"q\" \\' \\u0041";
+    EXPECT_TRUE(PutProperty(doc, "title", marks));
+    EXPECT_EQ(GetTextProperty(doc, "title"), marks);
     AutomationObject missing = GetObjectProperty(doc, "noSuchMember");
     EXPECT_TRUE(missing.IsEmpty());
     EXPECT_EQ(GetTextProperty(missing, "title"), "");
