@@ -798,9 +798,7 @@ void Win32GuiHost::EnterFullScreen() {
     auto placement = std::make_unique<WINDOWPLACEMENT>();
     placement->length = sizeof(WINDOWPLACEMENT);
     MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!GetWindowPlacement(main_, placement.get()) ||
-        !GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    if (!GetWindowPlacement(main_, placement.get()) || !MonitorOfWindow(monitor)) {
         return;
     }
     placement_ = std::move(placement);
@@ -827,8 +825,7 @@ void Win32GuiHost::EnterFullScreen() {
         SetWindowPlacement(main_, &normal);
     }
     SetWindowLongPtrW(main_, GWL_STYLE, GetWindowLongPtrW(main_, GWL_STYLE) & ~kFrameStyle);
-    SetWindowPos(main_, HWND_TOP, area.left, area.top, area.right - area.left,
-                 area.bottom - area.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+    CoverMonitor(area, SWP_FRAMECHANGED);
     // The sizes on the way here were full screen's own; an answer may also have come
     // in the middle of the requests.
     monitorReclaims_ = 0;
@@ -844,22 +841,27 @@ void Win32GuiHost::ReclaimMonitorIfMoved() {
     }
 }
 
+bool Win32GuiHost::MonitorOfWindow(tagMONITORINFO& monitor) const {
+    monitor.cbSize = sizeof monitor;
+    return GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTONEAREST), &monitor) != FALSE;
+}
+
+void Win32GuiHost::CoverMonitor(const tagRECT& area, unsigned extraFlags) {
+    SetWindowPos(main_, HWND_TOP, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOOWNERZORDER | extraFlags);
+}
+
 bool Win32GuiHost::FillsMonitor() const {
     MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
     RECT frame{};
-    return IsIconic(main_) || !GetWindowRect(main_, &frame) ||
-           !GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTONEAREST), &monitor) ||
+    return IsIconic(main_) || !GetWindowRect(main_, &frame) || !MonitorOfWindow(monitor) ||
            EqualRect(&frame, &monitor.rcMonitor);
 }
 
 void Win32GuiHost::FillMonitor() {
     MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        const RECT& area = monitor.rcMonitor;
-        SetWindowPos(main_, HWND_TOP, area.left, area.top, area.right - area.left,
-                     area.bottom - area.top, SWP_NOOWNERZORDER);
+    if (MonitorOfWindow(monitor)) {
+        CoverMonitor(monitor.rcMonitor, 0);
     }
 }
 

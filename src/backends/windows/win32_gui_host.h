@@ -20,6 +20,8 @@ struct HWND__;
 struct HFONT__;
 struct tagMSG;
 struct tagWINDOWPLACEMENT;
+struct tagMONITORINFO;
+struct tagRECT;
 
 namespace zefra::windows_backend {
 
@@ -85,6 +87,9 @@ private:
     // F11, and Escape while full screen. True when taken.
     bool TakeWindowKey(const tagMSG& message);
     void EnterFullScreen();
+    // The monitor nearest the main window, and the main window on top over `area`.
+    bool MonitorOfWindow(tagMONITORINFO& monitor) const;
+    void CoverMonitor(const tagRECT& area, unsigned extraFlags);
     // See kLateAnswerMs.
     void ReclaimMonitorIfMoved();
     bool FillsMonitor() const;
