@@ -70,6 +70,10 @@ public:
     // Whether an object stands behind the id (false for kNoObject, for a failed call and
     // for an object of a document that is gone).
     virtual bool IsLive(ObjectId object) = 0;
+    // Whether a document that WindowSystem::RequestDocument handed out answered; makes
+    // the exchange that carries the request when none has carried it yet. For a
+    // document acquired at once: whether there is one.
+    virtual bool DocumentFound(ObjectId document) { return document != kNoObject; }
     virtual void AddRef(ObjectId object) = 0;
     virtual void Release(ObjectId object) = 0;
 };

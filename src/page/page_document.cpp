@@ -12,14 +12,65 @@ std::unique_ptr<PageDocument> PageDocument::Clone() const {
     return std::make_unique<PageDocument>(*this);
 }
 
+namespace {
+
+// Each global takes the document's list of its kind; the old object is destroyed.
+void RenewGlobalLists(PageDocument& document) {
+    g_Divs = document.GetDivs();
+    g_Spans = document.GetSpans();
+    g_ListItems = document.GetListItems();
+    g_Buttons = document.GetButtons();
+    g_Radios = document.GetRadios();
+    g_CheckBoxes = document.GetCheckBoxes();
+    g_Links = document.GetLinks();
+    g_Images = document.GetImages();
+    g_TextFields = document.GetTextFields();
+    g_TextAreas = document.GetTextAreas();
+    g_Selects = document.GetSelects();
+}
+
+} // namespace
+
+struct PageDocument::Inventory {
+    ElementCollection all;
+    std::array<ElementArray, 13> arrays;
+};
+
+void PageDocument::SwapInventory(Inventory& other) {
+    std::swap(allElements_, other.all);
+    const auto arrays = ElementArrays();
+    for (std::size_t k = 0; k < arrays.size(); ++k) {
+        std::swap(*arrays[k], other.arrays[k]);
+    }
+}
+
+std::array<ElementArray*, 13> PageDocument::ElementArrays() {
+    return {&divs_,  &spans_,  &listItems_,  &buttons_, &radios_,       &textAreas_, &checkBoxes_,
+            &links_, &images_, &textFields_, &selects_, &hiddenFields_, &tables_};
+}
+
 int PageDocument::Attach(WindowHandle window) {
     const WindowHandle documentWindow = FindBrowserWindow(window);
-    const int result = AcquireDocument(documentWindow, document_);
-    if (result == 0) {
+    if (!IsDocumentWindow(documentWindow)) {
         return 0;
     }
-    RefreshInventory();
-    return result;
+    // Where the backend can, the request for the document travels with the inventory's
+    // exchange: the inventory is taken over the requested document and kept only when
+    // the document answered; otherwise the earlier one is put back.
+    document_ = windows_->RequestDocument(documentWindow, kAcquireTimeoutMs);
+    if (!document_.HoldsReference()) {
+        return 0;
+    }
+    Inventory earlier;
+    SwapInventory(earlier);
+    EnumerateElements();
+    if (!document_.automation()->DocumentFound(document_.id())) {
+        SwapInventory(earlier);
+        document_.Clear();
+        return 0;
+    }
+    RenewGlobalLists(*this);
+    return 1;
 }
 
 WindowHandle PageDocument::FindBrowserWindow(WindowHandle window) {
@@ -40,8 +91,12 @@ WindowHandle PageDocument::FindBrowserWindow(WindowHandle window) {
     return kNoWindow;
 }
 
+bool PageDocument::IsDocumentWindow(WindowHandle window) {
+    return window != kNoWindow && windows_->ClassName(window) == windows_->DocumentWindowClass();
+}
+
 int PageDocument::AcquireDocument(WindowHandle window, AutomationObject& document) {
-    if (window == kNoWindow || windows_->ClassName(window) != windows_->DocumentWindowClass()) {
+    if (!IsDocumentWindow(window)) {
         return 0;
     }
     // The window system answers an empty handle when the document did not answer.
@@ -56,30 +111,6 @@ void PageDocument::ExecuteScript(const Text& code, int language) {
     AutomationObject window = GetObjectProperty(document_, "parentWindow");
     CallMethod(window, "execScript", {code, languageName});
     window.Clear();
-}
-
-namespace {
-
-// Each global takes the document's list of its kind; the old object is destroyed.
-void RenewGlobalLists(PageDocument& document) {
-    g_Divs = document.GetDivs();
-    g_Spans = document.GetSpans();
-    g_ListItems = document.GetListItems();
-    g_Buttons = document.GetButtons();
-    g_Radios = document.GetRadios();
-    g_CheckBoxes = document.GetCheckBoxes();
-    g_Links = document.GetLinks();
-    g_Images = document.GetImages();
-    g_TextFields = document.GetTextFields();
-    g_TextAreas = document.GetTextAreas();
-    g_Selects = document.GetSelects();
-}
-
-} // namespace
-
-void PageDocument::RefreshInventory() {
-    EnumerateElements();
-    RenewGlobalLists(*this);
 }
 
 namespace {
@@ -134,9 +165,7 @@ std::unique_ptr<ListItemElement> PageDocument::GetListItems() {
 }
 
 void PageDocument::ResetElementArrays() {
-    for (ElementArray* array :
-         {&divs_, &spans_, &listItems_, &buttons_, &radios_, &textAreas_, &checkBoxes_, &links_,
-          &images_, &textFields_, &selects_, &hiddenFields_, &tables_}) {
+    for (ElementArray* array : ElementArrays()) {
         array->Clear();
     }
 }

@@ -9,6 +9,7 @@
 #include "page/element_collection.h"
 #include "page/window_system.h"
 
+#include <array>
 #include <memory>
 
 namespace zefra {
@@ -21,7 +22,8 @@ public:
     virtual std::unique_ptr<PageDocument> Clone() const;
 
     // 1 when the document was acquired (and the inventory refreshed), else 0; a failed
-    // attach leaves the document, the inventory and the global lists as they were.
+    // attach leaves the inventory and the global lists as they were, and the document
+    // too when no document window was found.
     virtual int Attach(WindowHandle window);
     // The document window at or below `window` (depth first, siblings in the platform's
     // order, a child's subtree before its next sibling), or kNoWindow.
@@ -76,8 +78,11 @@ public:
     const ElementCollection& allElements() const { return allElements_; }
 
 private:
-    // The step of each successful Attach: the inventory, then the global lists.
-    void RefreshInventory();
+    // The inventory's collection and arrays, set aside while an attach takes a new one.
+    struct Inventory;
+    void SwapInventory(Inventory& other);
+    std::array<ElementArray*, 13> ElementArrays();
+    bool IsDocumentWindow(WindowHandle window);
 
     WindowSystem* windows_;
     AutomationObject document_;

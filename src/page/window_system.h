@@ -27,6 +27,13 @@ public:
     // Asks a document window for its document, waiting at most `timeoutMs` (and not at
     // all when its owner is hung). Empty on failure.
     virtual AutomationObject AcquireDocument(WindowHandle window, int timeoutMs) = 0;
+    // The same request, where the backend can send it with its automation's next
+    // exchange instead of alone: the handle then stands for a document that has not
+    // answered yet, and Automation::DocumentFound tells whether it did. Empty when the
+    // window cannot be asked at all.
+    virtual AutomationObject RequestDocument(WindowHandle window, int timeoutMs) {
+        return AcquireDocument(window, timeoutMs);
+    }
 };
 
 } // namespace zefra

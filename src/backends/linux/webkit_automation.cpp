@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <webkit/webkit.h>
 
 namespace zefra::linux_backend {
@@ -94,8 +96,24 @@ ObjectId WebKitAutomation::NewId() {
     return id;
 }
 
-std::vector<Variant> WebKitAutomation::Flush(const std::string& op, const std::string& prefix,
-                                             int timeoutMs) {
+std::optional<std::vector<Variant>>
+WebKitAutomation::Exchange(const std::string& prefix, const std::string& batch, int timeoutMs) {
+    const std::string script = prefix + bridge::RunScript(batch);
+    ++roundTrips_;
+    std::shared_ptr<Evaluation> evaluation;
+    JSCValue* result = Evaluate(view_, script, timeoutMs, evaluation);
+    if (result == nullptr || !jsc_value_is_string(result)) {
+        return std::nullopt;
+    }
+    std::unique_ptr<char, void (*)(void*)> json(jsc_value_to_string(result), g_free);
+    if (!json) {
+        return std::nullopt;
+    }
+    return ParseJsonAnswers(json.get());
+}
+
+std::vector<Variant> WebKitAutomation::Flush(const std::string& op, int timeoutMs) {
+    const ObjectId document = std::exchange(requestedDocument_, kNoObject);
     std::string batch = TakeQueue();
     if (!op.empty()) {
         bridge::AppendTo(batch, op);
@@ -103,31 +121,63 @@ std::vector<Variant> WebKitAutomation::Flush(const std::string& op, const std::s
     if (batch.empty()) {
         return {};
     }
-    const std::string script = prefix + bridge::RunScript(batch);
-    ++roundTrips_;
-    std::shared_ptr<Evaluation> evaluation;
-    JSCValue* result = Evaluate(view_, script, timeoutMs, evaluation);
-    if (result == nullptr || !jsc_value_is_string(result)) {
+    if (document == kNoObject) {
+        return Exchange("", batch, timeoutMs).value_or(std::vector<Variant>());
+    }
+    // The bridge stays in a page once installed: ask it first, and send the whole bridge
+    // only to a page that lacks it. A page with the bridge answers at least the
+    // registration's check, so an empty answer means no bridge; a failed one (a hung
+    // page, a page that took the bridge's name) is not tried again.
+    timeoutMs = std::max(timeoutMs, requestTimeoutMs_);
+    auto answers = Exchange("window.__zefra === undefined ? '[]' : ", batch, timeoutMs);
+    if (answers && answers->empty()) {
+        answers = Exchange(std::string(kBridgeScript) + ";", batch, timeoutMs);
+    }
+    const bool found = answers && !answers->empty() && answers->front() == Variant(true);
+    if (references_[document] > 0) {
+        settledDocument_ = document;
+        settledFound_ = found;
+    }
+    if (!found) {
         return {};
     }
-    std::unique_ptr<char, void (*)(void*)> json(jsc_value_to_string(result), g_free);
-    return json ? ParseJsonAnswers(json.get()) : std::vector<Variant>();
+    answers->erase(answers->begin());
+    return std::move(*answers);
 }
 
-ObjectId WebKitAutomation::AcquireDocument(int timeoutMs) {
+ObjectId WebKitAutomation::RequestDocument(int timeoutMs) {
+    // One registration per exchange: an earlier request is settled first.
+    if (requestedDocument_ != kNoObject) {
+        Flush("", requestTimeoutMs_);
+    }
     if (webkit_web_view_is_loading(view_) || webkit_web_view_get_uri(view_) == nullptr) {
         return kNoObject;
     }
     const ObjectId id = NewId();
-    std::string ops = Operation(Op::Document).Id(id).Done();
-    bridge::AppendTo(ops, Operation(Op::IsLive).Id(id).Done());
-    // The bridge stays in a page once installed: ask it first, and send the whole
-    // bridge only to a page that lacks it.
-    std::vector<Variant> answers = Flush(ops, "window.__zefra === undefined ? '[]' : ", timeoutMs);
-    if (answers.empty()) {
-        answers = Flush(ops, std::string(kBridgeScript) + ";", timeoutMs);
+    // The check is the first answer of the exchange: queued operations yield none.
+    Enqueue(Operation(Op::Document).Id(id).Done());
+    Enqueue(Operation(Op::IsLive).Id(id).Done());
+    requestedDocument_ = id;
+    requestTimeoutMs_ = timeoutMs;
+    return id;
+}
+
+bool WebKitAutomation::DocumentFound(ObjectId document) {
+    if (document == kNoObject) {
+        return false;
     }
-    if (answers.size() != 1 || answers[0] != Variant(true)) {
+    if (document == requestedDocument_) {
+        Flush("", requestTimeoutMs_);
+    }
+    if (document == settledDocument_) {
+        return settledFound_;
+    }
+    return document < references_.size() && references_[document] > 0;
+}
+
+ObjectId WebKitAutomation::AcquireDocument(int timeoutMs) {
+    const ObjectId id = RequestDocument(timeoutMs);
+    if (id != kNoObject && !DocumentFound(id)) {
         Release(id);
         return kNoObject;
     }
@@ -214,15 +264,14 @@ Variant WebKitAutomation::Get(ObjectId target, const Text& name) {
     if (target == kNoObject) {
         return {};
     }
-    const auto answers =
-        Flush(Operation(Op::Value).Id(target).Name(name).Done(), "", callTimeoutMs_);
+    const auto answers = Flush(Operation(Op::Value).Id(target).Name(name).Done(), callTimeoutMs_);
     return answers.size() == 1 ? answers[0] : Variant();
 }
 
 std::vector<Variant> WebKitAutomation::GetEach(const std::vector<ObjectId>& targets,
                                                const Text& name) {
     std::vector<Variant> answers =
-        Flush(Operation(Op::Values).IdRuns(targets).Name(name).Done(), "", callTimeoutMs_);
+        Flush(Operation(Op::Values).IdRuns(targets).Name(name).Done(), callTimeoutMs_);
     answers.resize(targets.size());
     return answers;
 }
@@ -249,7 +298,7 @@ std::vector<CollectionItems> WebKitAutomation::ItemsOfEach(const std::vector<Obj
                                                    .Arguments(flags)
                                                    .Name(valueName)
                                                    .Done(),
-                                               "", callTimeoutMs_);
+                                               callTimeoutMs_);
     std::vector<ObjectId> ids;
     std::vector<std::size_t> counts;
     double total = 0;
@@ -292,7 +341,7 @@ bool WebKitAutomation::Put(ObjectId target, const Text& name, const Variant& val
         return false;
     }
     const auto answers =
-        Flush(Operation(Op::Put).Id(target).Name(name).Value(value).Done(), "", callTimeoutMs_);
+        Flush(Operation(Op::Put).Id(target).Name(name).Value(value).Done(), callTimeoutMs_);
     return answers.size() == 1 && answers[0] == Variant(true);
 }
 
@@ -302,7 +351,7 @@ Variant WebKitAutomation::Call(ObjectId target, const Text& name,
         return {};
     }
     const auto answers = Flush(
-        Operation(Op::Call).Id(target).Name(name).Arguments(arguments).Done(), "", callTimeoutMs_);
+        Operation(Op::Call).Id(target).Name(name).Arguments(arguments).Done(), callTimeoutMs_);
     return answers.size() == 1 ? answers[0] : Variant();
 }
 
@@ -310,7 +359,7 @@ void WebKitAutomation::ResolvePending() {
     // Adoptions and forgotten ids change no object an id stands for: they wait for the
     // next round trip.
     if (!queue_.empty() || !run_.into.empty()) {
-        Flush("", "", callTimeoutMs_);
+        Flush("", callTimeoutMs_);
     }
 }
 
@@ -318,7 +367,7 @@ bool WebKitAutomation::IsLive(ObjectId object) {
     if (object == kNoObject || object >= references_.size() || references_[object] == 0) {
         return false;
     }
-    const auto answers = Flush(Operation(Op::IsLive).Id(object).Done(), "", callTimeoutMs_);
+    const auto answers = Flush(Operation(Op::IsLive).Id(object).Done(), callTimeoutMs_);
     return answers.size() == 1 && answers[0] == Variant(true);
 }
 
@@ -332,6 +381,9 @@ void WebKitAutomation::Release(ObjectId object) {
     if (object == kNoObject || object >= references_.size() || references_[object] == 0 ||
         --references_[object] > 0) {
         return;
+    }
+    if (object == settledDocument_) {
+        settledDocument_ = kNoObject;
     }
     // Forgetting needs no answer: it travels with the next round trip.
     forgotten_.push_back(object);

@@ -5,6 +5,7 @@
 
 #include "page/automation.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     // Installs the bridge in the current page and registers its document; kNoObject
     // unless the page has finished loading and answers within `timeoutMs`.
     ObjectId AcquireDocument(int timeoutMs);
+    // The same, sent with the next exchange: an id at once when the page has finished
+    // loading (DocumentFound tells whether it answered), kNoObject otherwise.
+    ObjectId RequestDocument(int timeoutMs);
 
     ObjectId GetObject(ObjectId target, const Text& name) override;
     ObjectId CallObject(ObjectId target, const Text& name,
@@ -39,6 +43,7 @@ public:
     Variant Call(ObjectId target, const Text& name, const std::vector<Variant>& arguments) override;
     void ResolvePending() override;
     bool IsLive(ObjectId object) override;
+    bool DocumentFound(ObjectId document) override;
     void AddRef(ObjectId object) override;
     void Release(ObjectId object) override;
 
@@ -48,7 +53,12 @@ public:
 private:
     ObjectId NewId();
     // Sends the queue and `op` (which may be empty); the answers of value operations.
-    std::vector<Variant> Flush(const std::string& op, const std::string& prefix, int timeoutMs);
+    // A requested document's registration goes first, with the bridge where the page
+    // lacks it.
+    std::vector<Variant> Flush(const std::string& op, int timeoutMs);
+    // One evaluation of a batch behind `prefix`; the answers, empty when it failed.
+    std::optional<std::vector<Variant>> Exchange(const std::string& prefix,
+                                                 const std::string& batch, int timeoutMs);
 
     // Appends an encoded operation to the queue, after any pending run of items.
     void Enqueue(const std::string& op);
@@ -75,6 +85,13 @@ private:
     // Operations that give kept items their ids: they go first in the next batch, but
     // alone they need no round trip (the items were found when they were counted).
     std::string adoptions_;
+    // The document that the next exchange registers, and how long that exchange may
+    // wait at least.
+    ObjectId requestedDocument_ = kNoObject;
+    int requestTimeoutMs_ = 0;
+    // The outcome of the last registration, until its id is released.
+    ObjectId settledDocument_ = kNoObject;
+    bool settledFound_ = false;
     std::int64_t nextToken_ = 1;
     long roundTrips_ = 0;
 };

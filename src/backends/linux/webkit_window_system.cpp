@@ -36,12 +36,25 @@ Text WebKitWindowSystem::DocumentWindowClass() {
 }
 
 AutomationObject WebKitWindowSystem::AcquireDocument(WindowHandle window, int timeoutMs) {
+    return DocumentOf(window, [timeoutMs](WebKitAutomation& automation) {
+        return automation.AcquireDocument(timeoutMs);
+    });
+}
+
+AutomationObject WebKitWindowSystem::RequestDocument(WindowHandle window, int timeoutMs) {
+    return DocumentOf(window, [timeoutMs](WebKitAutomation& automation) {
+        return automation.RequestDocument(timeoutMs);
+    });
+}
+
+template <typename Ask>
+AutomationObject WebKitWindowSystem::DocumentOf(WindowHandle window, Ask ask) {
     GtkWidget* widget = Widget(window);
     if (widget == nullptr || !WEBKIT_IS_WEB_VIEW(widget)) {
         return {};
     }
     WebKitAutomation& automation = AutomationFor(WEBKIT_WEB_VIEW(widget));
-    const ObjectId document = automation.AcquireDocument(timeoutMs);
+    const ObjectId document = ask(automation);
     return document == kNoObject ? AutomationObject() : AutomationObject(automation, document);
 }
 

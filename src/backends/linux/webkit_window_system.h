@@ -17,11 +17,17 @@ public:
     WindowHandle NextChild(WindowHandle parent, WindowHandle previous) override;
     Text DocumentWindowClass() override;
     AutomationObject AcquireDocument(WindowHandle window, int timeoutMs) override;
+    // The page registers its document with the automation's next exchange.
+    AutomationObject RequestDocument(WindowHandle window, int timeoutMs) override;
 
     // The automation of a web view (made on first use; lives as long as this object).
     WebKitAutomation& AutomationFor(WebKitWebView* view);
 
 private:
+    // The document of a web view's page as `ask` gets it from the view's automation.
+    template <typename Ask>
+    AutomationObject DocumentOf(WindowHandle window, Ask ask);
+
     std::map<WebKitWebView*, std::unique_ptr<WebKitAutomation>> automations_;
 };
 

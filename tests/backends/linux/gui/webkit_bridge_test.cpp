@@ -2,6 +2,7 @@
 // handles tied to their document, queued calls, and a hung page.
 #include "backends/linux/webkit_window_system.h"
 #include "elements/element_kinds.h"
+#include "elements/global_lists.h"
 #include "gui/gui_test_support.h"
 #include "page/page_document.h"
 
@@ -69,16 +70,19 @@ TEST_F(WebKitBridgeTest, QueuedCallsCostNoRoundTrip) {
     EXPECT_FALSE(body.IsEmpty());
 }
 
-// The inventory's items are found in the same exchange as their count; their ids reach
-// the page with the next batch and stand for what was found then.
-TEST_F(WebKitBridgeTest, AnAttachIsTwoRoundTripsAndItsItemsAreWhatItFound) {
+// The document's registration and the inventory's items travel in one exchange (a page
+// without the bridge gets it in a second); the items' ids reach the page with the next
+// batch and stand for what was found then.
+TEST_F(WebKitBridgeTest, AnAttachIsOneRoundTripAndItsItemsAreWhatItFound) {
     Load("<html><body><div id=d1></div><div id=d2></div><input id=t type=text>"
          "<input id=c type=checkbox></body></html>");
-    ASSERT_EQ(Attach(), 1); // installs the bridge
     auto& automation = windows.AutomationFor(view);
-    const long before = automation.roundTrips();
+    long before = automation.roundTrips();
     ASSERT_EQ(Attach(), 1);
-    EXPECT_EQ(automation.roundTrips(), before + 2);
+    EXPECT_EQ(automation.roundTrips(), before + 2); // the ask, then the bridge with the batch
+    before = automation.roundTrips();
+    ASSERT_EQ(Attach(), 1);
+    EXPECT_EQ(automation.roundTrips(), before + 1);
     std::unique_ptr<DivElement> divs = document->GetDivs();
     std::unique_ptr<TextFieldElement> fields = document->GetTextFields();
     std::unique_ptr<CheckBoxElement> boxes = document->GetCheckBoxes();
@@ -128,6 +132,24 @@ TEST_F(WebKitBridgeTest, AHandleFromAnEarlierDocumentReadsAsEmpty) {
     ASSERT_EQ(Attach(), 1);
     EXPECT_EQ(GetTextProperty(document->document(), "title"), "Second");
     EXPECT_EQ(GetTextProperty(old, "title"), ""); // and never reaches the new page
+}
+
+// The inventory is taken in the exchange that asks for the document: when the document
+// does not answer (here a page that holds the bridge's name), what it took is dropped.
+TEST_F(WebKitBridgeTest, AFailedAttachKeepsTheInventoryAndTheGlobalLists) {
+    Load("<html><body><div id=a></div><div id=b></div></body></html>");
+    ASSERT_EQ(Attach(), 1);
+    ASSERT_EQ(g_Divs->GetCount(), 2);
+    Load("<html><body><script>window.__zefra = 1</script><div id=c></div></body></html>");
+    EXPECT_EQ(Attach(), 0);
+    EXPECT_FALSE(document->document().HoldsReference());
+    EXPECT_EQ(g_Divs->GetCount(), 2);
+    EXPECT_EQ(document->GetDivs()->GetCount(), 2);
+    Load("<html><body><div id=d></div></body></html>");
+    ASSERT_EQ(Attach(), 1);
+    EXPECT_EQ(g_Divs->GetCount(), 1);
+    EXPECT_TRUE(g_Divs->Select("1"));
+    EXPECT_EQ(g_Divs->GetId(), "d");
 }
 
 TEST_F(WebKitBridgeTest, AHungPageMakesCallsFailAfterTheirTimeOut) {
