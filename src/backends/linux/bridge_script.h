@@ -223,13 +223,18 @@ inline constexpr char kBridgeScript[] = R"JS(
               // Past the program's limit the answer is refused anyway: the page's work is bounded.
               const n = Math.min(int32(valueOf(o, 'length', true)), maxItems + 1);
               const first = items.length;
-              const item = methodOf(o, 'item');
-              for (let i = 0; i < n; ++i) {
-                let v = null;
-                if (typeof item === 'function') {
-                  try { v = item.call(o, i, 0); } catch (e) { v = null; }
+              if (o instanceof HTMLCollection) {
+                // The document's own list: item(i, 0) is its entry i.
+                for (let i = 0; i < n; ++i) items.push(o[i]);
+              } else {
+                const item = methodOf(o, 'item');
+                for (let i = 0; i < n; ++i) {
+                  let v = null;
+                  if (typeof item === 'function') {
+                    try { v = item.call(o, i, 0); } catch (e) { v = null; }
+                  }
+                  items.push(isObject(v) ? v : null);
                 }
-                items.push(isObject(v) ? v : null);
               }
               out.push(items.length - first);
               if (op[3][k]) {

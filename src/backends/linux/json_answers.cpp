@@ -107,13 +107,16 @@ private:
     bool String(std::string& out) {
         ++at_; // the opening quote
         while (at_ < text_.size()) {
+            // Plain characters go over in one piece, up to the next quote or escape.
+            const std::size_t plain = text_.find_first_of("\"\\", at_);
+            if (plain == std::string_view::npos) {
+                return false;
+            }
+            out.append(text_.substr(at_, plain - at_));
+            at_ = plain;
             const char c = text_[at_++];
             if (c == '"') {
                 return true;
-            }
-            if (c != '\\') {
-                out.push_back(c);
-                continue;
             }
             if (at_ >= text_.size()) {
                 return false;

@@ -76,6 +76,25 @@ JSCValue* Evaluate(WebKitWebView* view, const std::string& script, int timeoutMs
     return keep->value;
 }
 
+// Sorts distinct ids below `range`. An attach forgets thousands at once: those are
+// marked and swept, which takes a fraction of a comparison sort's time.
+void SortIds(std::vector<ObjectId>& ids, std::size_t range) {
+    if (ids.size() < range / 16) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    std::vector<bool> marked(range);
+    for (const ObjectId id : ids) {
+        marked[id] = true;
+    }
+    ids.clear();
+    for (ObjectId id = 0; id < range; ++id) {
+        if (marked[id]) {
+            ids.push_back(id);
+        }
+    }
+}
+
 } // namespace
 
 WebKitAutomation::WebKitAutomation(WebKitWebView* view, int callTimeoutMs)
@@ -248,7 +267,7 @@ std::string WebKitAutomation::TakeQueue() {
     queue_.clear();
     // Forgotten ids go last: queued calls may still read the objects they name.
     if (!forgotten_.empty()) {
-        std::sort(forgotten_.begin(), forgotten_.end());
+        SortIds(forgotten_, references_.size());
         bridge::AppendTo(batch, Operation(Op::Forget).IdRuns(forgotten_).Done());
         // Once the page has been told to forget them, the ids can be handed out again;
         // every later batch reaches the page after this one. Smallest first, so that
