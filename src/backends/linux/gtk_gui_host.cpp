@@ -1,6 +1,7 @@
 #include "backends/linux/gtk_gui_host.h"
 
 #include "backends/linux/gbk_utf8.h"
+#include "backends/linux/renderer_choice.h"
 
 #include <algorithm>
 #include <climits>
@@ -115,6 +116,7 @@ GtkGuiHost::~GtkGuiHost() {
 }
 
 bool GtkGuiHost::Initialise() {
+    ChooseRenderer();
     if (!gtk_init_check()) {
         // Started where there is no display (over SSH, say): the one thing to tell.
         g_printerr("zefra: cannot open a display; run Zefra in a desktop session, or set "
