@@ -7,6 +7,9 @@
 # run, and one unmeasured run first). Between them, a cold profile that keeps the GL
 # driver's shader cache of earlier runs (Mesa's, moved out of the user folder): with
 # software rendering compiling the shaders for the first frame is most of a cold start.
+# Zefra draws with GTK's software renderer where OpenGL is software (renderer_choice.h);
+# the same-work view runs a second time with that renderer too, so that the figure
+# shows what the renderer gives and what the rest of zefra costs.
 # Then the memory (PSS) of all processes of each, web engine processes included, once
 # the home page is shown.
 #   bench/linux/startup_bench.sh [runs] (build first)
@@ -63,6 +66,17 @@ run() {
 zefra() { run zefra "$1" "$BIN/zefra"; }
 same_work() { run same "$1" "$BIN/zefra_bench_bare_view" "$SERVER" "$HOME_PAGE"; }
 direct() { run direct "$1" "$BIN/zefra_bench_bare_view" "$HOME_PAGE"; }
+# The renderer zefra picks on this machine: GTK's software one without a GPU render node.
+if ls /dev/dri/renderD* >/dev/null 2>&1 && [ -z "${LIBGL_ALWAYS_SOFTWARE:-}" ]; then
+    ZEFRA_RENDERER=""
+else
+    ZEFRA_RENDERER=cairo
+fi
+same_renderer() {
+    run same_renderer "$1" env ${ZEFRA_RENDERER:+GSK_RENDERER=$ZEFRA_RENDERER} \
+        "$BIN/zefra_bench_bare_view" "$SERVER" "$HOME_PAGE"
+}
+WAYS="zefra same_work same_renderer direct"
 
 ratios() { # profile, yardstick: zefra's time over the yardstick's, each alternation
     paste -d' ' "$WORK/zefra-$1.times" "$WORK/$2-$1.times" | awk '{printf "%.2f\n", $1 / $3}'
@@ -70,19 +84,21 @@ ratios() { # profile, yardstick: zefra's time over the yardstick's, each alterna
 
 for profile in cold cold-shaders-kept warm; do
     if [ $profile != cold ]; then
-        for way in zefra same_work direct; do $way "$profile" >/dev/null; done
+        for way in $WAYS; do $way "$profile" >/dev/null; done
     fi
     for i in $(seq "$RUNS"); do
-        for way in zefra same_work direct; do
+        for way in $WAYS; do
             $way $profile >>"$WORK/$way-$profile.times"
         done
     done
     echo "== $profile profile, start to the home page's request (ms)"
-    for way in zefra same_work direct; do
+    for way in $WAYS; do
         echo "$way: $(cut -d' ' -f1 "$WORK/$way-$profile.times" | spread)"
     done
     echo "zefra / same-work view: $(ratios $profile same_work | spread)"
+    echo "zefra / same-work view with zefra's renderer (${ZEFRA_RENDERER:-GTK default}): $(ratios $profile same_renderer | spread)"
     echo "zefra / direct view: $(ratios $profile direct | spread)"
     echo "memory (PSS of all processes, KiB): zefra $(cut -d' ' -f2 "$WORK/zefra-$profile.times" | median)," \
-        "same-work view $(cut -d' ' -f2 "$WORK/same_work-$profile.times" | median)"
+        "same-work view $(cut -d' ' -f2 "$WORK/same_work-$profile.times" | median)," \
+        "with zefra's renderer $(cut -d' ' -f2 "$WORK/same_renderer-$profile.times" | median)"
 done
