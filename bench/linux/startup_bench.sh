@@ -66,14 +66,8 @@ run() {
 zefra() { run zefra "$1" "$BIN/zefra"; }
 same_work() { run same "$1" "$BIN/zefra_bench_bare_view" "$SERVER" "$HOME_PAGE"; }
 direct() { run direct "$1" "$BIN/zefra_bench_bare_view" "$HOME_PAGE"; }
-# The renderer zefra picks on this machine: GTK's software one without a GPU render node.
-if ls /dev/dri/renderD* >/dev/null 2>&1 && [ -z "${LIBGL_ALWAYS_SOFTWARE:-}" ]; then
-    ZEFRA_RENDERER=""
-else
-    ZEFRA_RENDERER=cairo
-fi
 same_renderer() {
-    run same_renderer "$1" env ${ZEFRA_RENDERER:+GSK_RENDERER=$ZEFRA_RENDERER} \
+    run same_renderer "$1" env ZEFRA_BENCH_RENDERER=zefra \
         "$BIN/zefra_bench_bare_view" "$SERVER" "$HOME_PAGE"
 }
 WAYS="zefra same_work same_renderer direct"
@@ -96,7 +90,7 @@ for profile in cold cold-shaders-kept warm; do
         echo "$way: $(cut -d' ' -f1 "$WORK/$way-$profile.times" | spread)"
     done
     echo "zefra / same-work view: $(ratios $profile same_work | spread)"
-    echo "zefra / same-work view with zefra's renderer (${ZEFRA_RENDERER:-GTK default}): $(ratios $profile same_renderer | spread)"
+    echo "zefra / same-work view with zefra's renderer: $(ratios $profile same_renderer | spread)"
     echo "zefra / direct view: $(ratios $profile direct | spread)"
     echo "memory (PSS of all processes, KiB): zefra $(cut -d' ' -f2 "$WORK/zefra-$profile.times" | median)," \
         "same-work view $(cut -d' ' -f2 "$WORK/same_work-$profile.times" | median)," \

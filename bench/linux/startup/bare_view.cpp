@@ -5,6 +5,9 @@
 //                                         page and, once it has loaded, replaces its
 //                                         body with the same full-page IFRAME of the
 //                                         home page (the program's own embedding script).
+// With ZEFRA_BENCH_RENDERER=zefra in the environment it draws with the renderer that
+// Zefra picks on this machine (renderer_choice.h).
+#include "backends/linux/renderer_choice.h"
 #include "playback/show_in_page.h"
 
 #include <gtk/gtk.h>
@@ -31,6 +34,9 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (g_strcmp0(g_getenv("ZEFRA_BENCH_RENDERER"), "zefra") == 0) {
+        zefra::linux_backend::ChooseRenderer();
+    }
     if ((argc != 2 && argc != 3) || !gtk_init_check()) {
         return 2;
     }
