@@ -33,7 +33,7 @@ void RenewGlobalLists(PageDocument& document) {
 
 struct PageDocument::Inventory {
     ElementCollection all;
-    std::array<ElementArray, 13> arrays;
+    std::array<ElementArray, kArrayCount> arrays;
 };
 
 void PageDocument::SwapInventory(Inventory& other) {
@@ -44,7 +44,7 @@ void PageDocument::SwapInventory(Inventory& other) {
     }
 }
 
-std::array<ElementArray*, 13> PageDocument::ElementArrays() {
+std::array<ElementArray*, PageDocument::kArrayCount> PageDocument::ElementArrays() {
     return {&divs_,  &spans_,  &listItems_,  &buttons_, &radios_,       &textAreas_, &checkBoxes_,
             &links_, &images_, &textFields_, &selects_, &hiddenFields_, &tables_};
 }

@@ -79,9 +79,10 @@ public:
 
 private:
     // The inventory's collection and arrays, set aside while an attach takes a new one.
+    static constexpr std::size_t kArrayCount = 13;
     struct Inventory;
     void SwapInventory(Inventory& other);
-    std::array<ElementArray*, 13> ElementArrays();
+    std::array<ElementArray*, kArrayCount> ElementArrays();
     bool IsDocumentWindow(WindowHandle window);
 
     WindowSystem* windows_;
