@@ -2,6 +2,10 @@
 
 #include "elements/global_lists.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace zefra {
 
 PageDocument::PageDocument(WindowSystem& windows) : windows_(&windows) {}
@@ -197,40 +201,61 @@ void PageDocument::EnumerateElements() {
         found.resize(kCount);
     }
     // Each item's reference is the caller's, adopted here (items come only from an
-    // automation).
-    std::vector<std::vector<AutomationObject>> items(kCount);
-    for (std::size_t k = 0; k < kCount; ++k) {
-        items[k].reserve(found[k].items.size());
-        for (const ObjectId id : found[k].items) {
-            items[k].push_back(AutomationObject(*automation, id));
-        }
-    }
-
-    std::vector<AutomationObject>& inputs = items[0];
+    // automation). The inputs go first, each to the array its type names; an input of
+    // another type is released.
+    const std::vector<ObjectId>& inputs = found[0].items;
     const std::vector<Variant>& types = found[0].values;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const Text type = i < types.size() ? VariantToText(types[i]) : Text();
-        ElementArray* array = nullptr;
+    const auto arrayFor = [this](const Variant& value) -> ElementArray* {
+        const auto* text = std::get_if<Text>(&value);
+        const std::string_view type = text != nullptr ? std::string_view(*text) : "";
         if (type == "button" || type == "submit" || type == "reset") {
-            array = &buttons_;
-        } else if (type == "radio") {
-            array = &radios_;
-        } else if (type == "checkbox") {
-            array = &checkBoxes_;
-        } else if (type == "text" || type == "password" || type == "file") {
-            array = &textFields_;
-        } else if (type == "hidden") {
-            array = &hiddenFields_;
-        } else if (type == "image") {
-            array = &images_;
+            return &buttons_;
         }
+        if (type == "radio") {
+            return &radios_;
+        }
+        if (type == "checkbox") {
+            return &checkBoxes_;
+        }
+        if (type == "text" || type == "password" || type == "file") {
+            return &textFields_;
+        }
+        if (type == "hidden") {
+            return &hiddenFields_;
+        }
+        return type == "image" ? &images_ : nullptr;
+    };
+    std::vector<ElementArray*> inputArrays(inputs.size());
+    for (std::size_t i = 0; i < inputs.size() && i < types.size(); ++i) {
+        inputArrays[i] = arrayFor(types[i]);
+    }
+    // Each array is sized once: an attach fills thousands of handles.
+    std::array<std::size_t, kArrayCount> sizes{};
+    const auto arrays = ElementArrays();
+    const auto slot = [&](const ElementArray* array) {
+        return static_cast<std::size_t>(std::find(arrays.begin(), arrays.end(), array) -
+                                        arrays.begin());
+    };
+    for (const ElementArray* array : inputArrays) {
         if (array != nullptr) {
-            array->Append(std::move(inputs[i]));
+            ++sizes[slot(array)];
         }
     }
     for (std::size_t k = 1; k < kCount; ++k) {
-        for (AutomationObject& element : items[k]) {
-            tags[k].second->Append(std::move(element));
+        sizes[slot(tags[k].second)] += found[k].items.size();
+    }
+    for (std::size_t a = 0; a < kArrayCount; ++a) {
+        arrays[a]->Reserve(sizes[a]);
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        AutomationObject input(*automation, inputs[i]);
+        if (inputArrays[i] != nullptr) {
+            inputArrays[i]->Append(std::move(input));
+        }
+    }
+    for (std::size_t k = 1; k < kCount; ++k) {
+        for (const ObjectId id : found[k].items) {
+            tags[k].second->Append(AutomationObject(*automation, id));
         }
     }
     // Every handle stands for the element it names now, not at the page's next call: a

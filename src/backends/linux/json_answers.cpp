@@ -2,6 +2,7 @@
 
 #include "backends/linux/gbk_utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -40,6 +41,21 @@ public:
         }
         const char c = text_[at_];
         if (c == '"') {
+            // Most answers are short ASCII texts without escapes (types, names, values):
+            // those are taken as they stand, ASCII being the same in GBK.
+            bool ascii = true;
+            for (std::size_t end = at_ + 1; end < text_.size(); ++end) {
+                const char d = text_[end];
+                if (d == '"' && ascii) {
+                    value.emplace<Text>(text_.data() + at_ + 1, end - at_ - 1);
+                    at_ = end + 1;
+                    return true;
+                }
+                if (d == '"' || d == '\\') {
+                    break;
+                }
+                ascii = ascii && static_cast<unsigned char>(d) < 0x80;
+            }
             std::string utf8;
             if (!String(utf8)) {
                 return false;
@@ -176,12 +192,13 @@ std::vector<Variant> ParseJsonAnswers(std::string_view json) {
     if (reader.Take(']')) {
         return answers;
     }
+    // Commas bound the count from above (texts may hold some); the cap keeps a long text
+    // full of commas from reserving much.
+    answers.reserve(std::min<std::size_t>(std::count(json.begin(), json.end(), ',') + 1, 1 << 16));
     do {
-        Variant value;
-        if (!reader.Value(value)) {
+        if (!reader.Value(answers.emplace_back())) {
             return {};
         }
-        answers.push_back(std::move(value));
     } while (reader.Take(','));
     if (!reader.Take(']') || !reader.AtEnd()) {
         return {};

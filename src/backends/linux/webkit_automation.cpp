@@ -311,13 +311,13 @@ std::vector<CollectionItems> WebKitAutomation::ItemsOfEach(const std::vector<Obj
     }
     // Tokens, not ids: handlers that run while this waits may hand out ids.
     const std::int32_t token = static_cast<std::int32_t>(nextToken_++ & 0x7FFFFFFF);
-    const std::vector<Variant> answers = Flush(Operation(Op::Items)
-                                                   .IdRuns(collections)
-                                                   .Number(token)
-                                                   .Arguments(flags)
-                                                   .Name(valueName)
-                                                   .Done(),
-                                               callTimeoutMs_);
+    std::vector<Variant> answers = Flush(Operation(Op::Items)
+                                             .IdRuns(collections)
+                                             .Number(token)
+                                             .Arguments(flags)
+                                             .Name(valueName)
+                                             .Done(),
+                                         callTimeoutMs_);
     std::vector<ObjectId> ids;
     std::vector<std::size_t> counts;
     double total = 0;
@@ -334,6 +334,7 @@ std::vector<CollectionItems> WebKitAutomation::ItemsOfEach(const std::vector<Obj
     }
     whole = whole && answers.size() == collections.size() + valuesWanted;
     if (whole) {
+        ids.reserve(static_cast<std::size_t>(total));
         std::size_t next = collections.size();
         for (std::size_t k = 0; k < collections.size(); ++k) {
             found[k].items.reserve(counts[k]);
@@ -342,7 +343,8 @@ std::vector<CollectionItems> WebKitAutomation::ItemsOfEach(const std::vector<Obj
             }
             ids.insert(ids.end(), found[k].items.begin(), found[k].items.end());
             if (wanted(k)) {
-                const auto from = answers.begin() + static_cast<std::ptrdiff_t>(next);
+                const auto from =
+                    std::make_move_iterator(answers.begin() + static_cast<std::ptrdiff_t>(next));
                 found[k].values.assign(from, from + static_cast<std::ptrdiff_t>(counts[k]));
                 next += counts[k];
             }
