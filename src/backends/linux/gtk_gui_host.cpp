@@ -59,6 +59,9 @@ void Trace(const char* what) {
 // The main window shows at the latest this long after it was made (see LoadMainWindow).
 constexpr guint kShowWithinMs = 150;
 
+// A handler that runs longer than this shows the busy pointer (see SetBusy).
+constexpr guint kBusyPointerDelayMs = 100;
+
 // Beyond this a message is shown in a text view (see ShowMessage).
 constexpr std::size_t kLongMessageBytes = 600;
 
@@ -99,7 +102,7 @@ GtkGuiHost::~GtkGuiHost() {
     if (timerSource_ != 0) {
         g_source_remove(timerSource_);
     }
-    for (const unsigned source : {showTimeout_, earlyTick_}) {
+    for (const unsigned source : {showTimeout_, earlyTick_, busyPointer_}) {
         if (source != 0) {
             g_source_remove(source);
         }
@@ -480,8 +483,10 @@ void GtkGuiHost::TickTimerSoon() {
     if (timerSource_ == 0 || earlyTick_ != 0) {
         return;
     }
-    // From the message loop, not from inside the engine's signal.
-    earlyTick_ = g_idle_add(
+    // From the message loop, not from inside the engine's signal; ahead of the frame
+    // that shows the loaded page, which the tick's script is about to change.
+    earlyTick_ = g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer self) -> gboolean {
             auto* host = static_cast<GtkGuiHost*>(self);
             host->earlyTick_ = 0;
@@ -490,7 +495,7 @@ void GtkGuiHost::TickTimerSoon() {
             }
             return G_SOURCE_REMOVE;
         },
-        this);
+        this, nullptr);
 }
 
 void GtkGuiHost::RunPollTimer() {
@@ -704,9 +709,29 @@ GtkWidget* GtkGuiHost::Widget(Control control) const {
 }
 
 void GtkGuiHost::SetBusy(bool busy) {
-    if (window_ != nullptr) {
-        gtk_widget_set_cursor_from_name(window_, busy ? "wait" : nullptr);
+    if (busyPointer_ != 0) {
+        g_source_remove(busyPointer_);
+        busyPointer_ = 0;
     }
+    if (window_ == nullptr) {
+        return;
+    }
+    if (!busy) {
+        gtk_widget_set_cursor(window_, nullptr);
+        return;
+    }
+    // Changing the pointer while the button that was clicked holds it costs the
+    // display server a round trip (a millisecond or two) before the request goes out;
+    // a play that is over by then needs no busy pointer at all.
+    busyPointer_ = g_timeout_add(
+        kBusyPointerDelayMs,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<GtkGuiHost*>(data);
+            self->busyPointer_ = 0;
+            gtk_widget_set_cursor_from_name(self->window_, "wait");
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 } // namespace zefra::linux_backend

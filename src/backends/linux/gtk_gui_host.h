@@ -55,7 +55,8 @@ public:
 
 private:
     using Geometry = ControlGeometry;
-    // Marks the window busy (pointer) while a long handler runs.
+    // Marks the window busy (pointer) while a long handler runs, once it has run for a
+    // moment (kBusyPointerDelayMs): a quick play shows no busy pointer.
     void SetBusy(bool busy);
     void BuildWindow();
     // Presents the main window, once.
@@ -89,6 +90,7 @@ private:
     unsigned timerSource_ = 0;
     unsigned showTimeout_ = 0;
     unsigned earlyTick_ = 0;
+    unsigned busyPointer_ = 0;
     bool pollRunning_ = false;
     bool shown_ = false;
     int period_ = 0;

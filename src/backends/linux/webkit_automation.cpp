@@ -102,6 +102,10 @@ WebKitAutomation::WebKitAutomation(WebKitWebView* view, int callTimeoutMs)
 
 WebKitAutomation::~WebKitAutomation() = default;
 
+void WebKitAutomation::ResourceUnref::operator()(WebKitWebResource* resource) const {
+    g_object_unref(resource);
+}
+
 ObjectId WebKitAutomation::NewId() {
     ObjectId id = kNoObject;
     if (!freeIds_.empty()) {
@@ -143,19 +147,28 @@ std::vector<Variant> WebKitAutomation::Flush(const std::string& op, int timeoutM
     if (document == kNoObject) {
         return Exchange("", batch, timeoutMs).value_or(std::vector<Variant>());
     }
-    // The bridge stays in a page once installed: ask it first, and send the whole bridge
-    // only to a page that lacks it. A page with the bridge answers at least the
-    // registration's check, so an empty answer means no bridge; a failed one (a hung
-    // page, a page that took the bridge's name) is not tried again.
+    // The bridge stays in a page once installed. A page where a registration was
+    // answered is asked first, and sent the whole bridge only when it lacks it; any
+    // other page (a newly loaded one, most often) gets the bridge with the batch at
+    // once, which the bridge skips where it is already in place. An empty answer means
+    // no bridge; a failed one (a hung page, a page that took the bridge's name) is not
+    // tried again.
     timeoutMs = std::max(timeoutMs, requestTimeoutMs_);
-    auto answers = Exchange("window.__zefra === undefined ? '[]' : ", batch, timeoutMs);
-    if (answers && answers->empty()) {
-        answers = Exchange(std::string(kBridgeScript) + ";", batch, timeoutMs);
+    WebKitWebResource* page = webkit_web_view_get_main_resource(view_);
+    const std::string bridge = std::string(kBridgeScript) + ";";
+    const bool bridged = page != nullptr && page == bridgedPage_.get();
+    auto answers =
+        Exchange(bridged ? "window.__zefra === undefined ? '[]' : " : bridge, batch, timeoutMs);
+    if (bridged && answers && answers->empty()) {
+        answers = Exchange(bridge, batch, timeoutMs);
     }
     const bool found = answers && !answers->empty() && answers->front() == Variant(true);
     if (references_[document] > 0) {
         settledDocument_ = document;
         settledFound_ = found;
+    }
+    if (found && page != nullptr) {
+        bridgedPage_.reset(WEBKIT_WEB_RESOURCE(g_object_ref(page)));
     }
     if (!found) {
         return {};

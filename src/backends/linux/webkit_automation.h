@@ -5,11 +5,13 @@
 
 #include "page/automation.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebResource WebKitWebResource;
 
 namespace zefra::linux_backend {
 
@@ -92,6 +94,12 @@ private:
     // The outcome of the last registration, until its id is released.
     ObjectId settledDocument_ = kNoObject;
     bool settledFound_ = false;
+    // The main resource of the page where a registration was last answered: each load
+    // makes a new one, so another resource is a page that may lack the bridge.
+    struct ResourceUnref {
+        void operator()(WebKitWebResource* resource) const;
+    };
+    std::unique_ptr<WebKitWebResource, ResourceUnref> bridgedPage_;
     std::int64_t nextToken_ = 1;
     long roundTrips_ = 0;
 };

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <string>
+#include <vector>
 #include <webkit/webkit.h>
 
 namespace zefra {
@@ -236,6 +238,27 @@ TEST_F(GtkWindowStartTest, AFinishedLoadTicksTheRunningPollTimerOnceAtATime) {
     Load("<p>third</p>");
     RunUntil([] { return false; }, 500);
     EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(GtkWindowStartTest, OnlyAPlayThatLastsShowsTheBusyPointer) {
+    int lastsMs = 0;
+    std::vector<std::string> pointers; // the window's pointer as each play ends
+    GtkWidget* window = nullptr;
+    events.playClicked = [&] {
+        RunUntil([] { return false; }, lastsMs);
+        GdkCursor* cursor = gtk_widget_get_cursor(window);
+        const char* name = cursor != nullptr ? gdk_cursor_get_name(cursor) : nullptr;
+        pointers.emplace_back(name != nullptr ? name : "");
+    };
+    host.LoadMainWindow(events);
+    window = host.Widget(Control::MainWindow);
+    ASSERT_TRUE(RunUntil([&] { return Shown(); }));
+    g_signal_emit_by_name(host.Widget(Control::Button1), "clicked");
+    lastsMs = 400;
+    g_signal_emit_by_name(host.Widget(Control::Button1), "clicked");
+    RunUntil([] { return false; }, 300);
+    EXPECT_EQ(pointers, (std::vector<std::string>{"", "wait"}));
+    EXPECT_EQ(gtk_widget_get_cursor(window), nullptr);
 }
 
 } // namespace

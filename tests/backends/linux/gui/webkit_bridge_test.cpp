@@ -70,16 +70,16 @@ TEST_F(WebKitBridgeTest, QueuedCallsCostNoRoundTrip) {
     EXPECT_FALSE(body.IsEmpty());
 }
 
-// The document's registration and the inventory's items travel in one exchange (a page
-// without the bridge gets it in a second); the items' ids reach the page with the next
-// batch and stand for what was found then.
+// The document's registration and the inventory's items travel in one exchange, with
+// the bridge where the page is new; the items' ids reach the page with the next batch
+// and stand for what was found then.
 TEST_F(WebKitBridgeTest, AnAttachIsOneRoundTripAndItsItemsAreWhatItFound) {
     Load("<html><body><div id=d1></div><div id=d2></div><input id=t type=text>"
          "<input id=c type=checkbox></body></html>");
     auto& automation = windows.AutomationFor(view);
     long before = automation.roundTrips();
     ASSERT_EQ(Attach(), 1);
-    EXPECT_EQ(automation.roundTrips(), before + 2); // the ask, then the bridge with the batch
+    EXPECT_EQ(automation.roundTrips(), before + 1); // the bridge goes with the batch
     before = automation.roundTrips();
     ASSERT_EQ(Attach(), 1);
     EXPECT_EQ(automation.roundTrips(), before + 1);
@@ -97,6 +97,14 @@ TEST_F(WebKitBridgeTest, AnAttachIsOneRoundTripAndItsItemsAreWhatItFound) {
     EXPECT_EQ(idAt(*fields, 1), "t");
     EXPECT_EQ(boxes->GetCount(), 1);
     EXPECT_EQ(idAt(*boxes, 1), "c");
+
+    Load("<html><body><div id=d3></div></body></html>");
+    before = automation.roundTrips();
+    ASSERT_EQ(Attach(), 1);
+    EXPECT_EQ(automation.roundTrips(), before + 1);
+    divs = document->GetDivs();
+    EXPECT_EQ(divs->GetCount(), 1);
+    EXPECT_EQ(idAt(*divs, 1), "d3");
 }
 
 // Ids of released handles are handed out again; a new handle must never be forgotten
