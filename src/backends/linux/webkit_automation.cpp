@@ -120,8 +120,9 @@ ObjectId WebKitAutomation::NewId() {
 }
 
 std::optional<std::vector<Variant>>
-WebKitAutomation::Exchange(const std::string& prefix, const std::string& batch, int timeoutMs) {
-    const std::string script = prefix + bridge::RunScript(batch);
+WebKitAutomation::Exchange(std::string_view prefix, const std::string& batch, int timeoutMs) {
+    std::string script(prefix);
+    script += bridge::RunScript(batch);
     ++roundTrips_;
     std::shared_ptr<Evaluation> evaluation;
     JSCValue* result = Evaluate(view_, script, timeoutMs, evaluation);
@@ -155,12 +156,12 @@ std::vector<Variant> WebKitAutomation::Flush(const std::string& op, int timeoutM
     // tried again.
     timeoutMs = std::max(timeoutMs, requestTimeoutMs_);
     WebKitWebResource* page = webkit_web_view_get_main_resource(view_);
-    const std::string bridge = std::string(kBridgeScript) + ";";
+    // The bridge script ends its own statement, so a batch can follow it directly.
     const bool bridged = page != nullptr && page == bridgedPage_.get();
-    auto answers =
-        Exchange(bridged ? "window.__zefra === undefined ? '[]' : " : bridge, batch, timeoutMs);
+    auto answers = Exchange(bridged ? "window.__zefra === undefined ? '[]' : " : kBridgeScript,
+                            batch, timeoutMs);
     if (bridged && answers && answers->empty()) {
-        answers = Exchange(bridge, batch, timeoutMs);
+        answers = Exchange(kBridgeScript, batch, timeoutMs);
     }
     const bool found = answers && !answers->empty() && answers->front() == Variant(true);
     if (references_[document] > 0) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -59,8 +60,8 @@ private:
     // lacks it.
     std::vector<Variant> Flush(const std::string& op, int timeoutMs);
     // One evaluation of a batch behind `prefix`; the answers, empty when it failed.
-    std::optional<std::vector<Variant>> Exchange(const std::string& prefix,
-                                                 const std::string& batch, int timeoutMs);
+    std::optional<std::vector<Variant>> Exchange(std::string_view prefix, const std::string& batch,
+                                                 int timeoutMs);
 
     // Appends an encoded operation to the queue, after any pending run of items.
     void Enqueue(const std::string& op);
