@@ -21,7 +21,6 @@ public:
     // Takes the caller's reference instead of adding one.
     void Append(AutomationObject&& handle) { handles_.push_back(std::move(handle)); }
     void Clear() { handles_.clear(); }
-    void Reserve(std::size_t count) { handles_.reserve(count); }
     bool Empty() const { return handles_.empty(); }
 
 private:

@@ -2,8 +2,6 @@
 
 #include "elements/global_lists.h"
 
-#include <algorithm>
-#include <array>
 #include <string_view>
 
 namespace zefra {
@@ -225,32 +223,10 @@ void PageDocument::EnumerateElements() {
         }
         return type == "image" ? &images_ : nullptr;
     };
-    std::vector<ElementArray*> inputArrays(inputs.size());
-    for (std::size_t i = 0; i < inputs.size() && i < types.size(); ++i) {
-        inputArrays[i] = arrayFor(types[i]);
-    }
-    // Each array is sized once: an attach fills thousands of handles.
-    std::array<std::size_t, kArrayCount> sizes{};
-    const auto arrays = ElementArrays();
-    const auto slot = [&](const ElementArray* array) {
-        return static_cast<std::size_t>(std::find(arrays.begin(), arrays.end(), array) -
-                                        arrays.begin());
-    };
-    for (const ElementArray* array : inputArrays) {
-        if (array != nullptr) {
-            ++sizes[slot(array)];
-        }
-    }
-    for (std::size_t k = 1; k < kCount; ++k) {
-        sizes[slot(tags[k].second)] += found[k].items.size();
-    }
-    for (std::size_t a = 0; a < kArrayCount; ++a) {
-        arrays[a]->Reserve(sizes[a]);
-    }
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         AutomationObject input(*automation, inputs[i]);
-        if (inputArrays[i] != nullptr) {
-            inputArrays[i]->Append(std::move(input));
+        if (ElementArray* array = i < types.size() ? arrayFor(types[i]) : nullptr) {
+            array->Append(std::move(input));
         }
     }
     for (std::size_t k = 1; k < kCount; ++k) {
