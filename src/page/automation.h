@@ -63,6 +63,15 @@ public:
     virtual bool Put(ObjectId target, const Text& name, const Variant& value) = 0;
     virtual Variant Call(ObjectId target, const Text& name,
                          const std::vector<Variant>& arguments) = 0;
+    // A method call whose answer is not wanted, made behind the operations of the next
+    // exchange and in that exchange, where the backend batches: it costs no exchange of
+    // its own, and its target is resolved there, so a target that turns out to be no
+    // object (one of a document that did not answer) makes no call. False, with nothing
+    // made, where the backend answers every call at once: the caller makes the call.
+    virtual bool CallWithNextExchange(ObjectId /*target*/, const Text& /*name*/,
+                                      const std::vector<Variant>& /*arguments*/) {
+        return false;
+    }
     // Resolves every object that calls so far have yielded lazily, so that each id
     // stands for what its call found at this moment. Nothing to do for a backend that
     // answers every call at once.

@@ -52,6 +52,20 @@ std::array<ElementArray*, PageDocument::kArrayCount> PageDocument::ElementArrays
 }
 
 int PageDocument::Attach(WindowHandle window) {
+    return AttachThen(window, nullptr);
+}
+
+int PageDocument::AttachAndExecute(WindowHandle window, const Text& code) {
+    return AttachThen(window, &code);
+}
+
+namespace {
+
+constexpr char kJavaScript[] = "JavaScript";
+
+} // namespace
+
+int PageDocument::AttachThen(WindowHandle window, const Text* script) {
     const WindowHandle documentWindow = FindBrowserWindow(window);
     if (!IsDocumentWindow(documentWindow)) {
         return 0;
@@ -63,6 +77,13 @@ int PageDocument::Attach(WindowHandle window) {
     if (!document_.HoldsReference()) {
         return 0;
     }
+    AutomationObject scriptWindow;
+    bool scriptSent = false;
+    if (script != nullptr) {
+        scriptWindow = GetObjectProperty(document_, "parentWindow");
+        scriptSent = document_.automation()->CallWithNextExchange(scriptWindow.id(), "execScript",
+                                                                  {*script, Text(kJavaScript)});
+    }
     Inventory earlier;
     SwapInventory(earlier);
     EnumerateElements();
@@ -72,6 +93,9 @@ int PageDocument::Attach(WindowHandle window) {
         return 0;
     }
     RenewGlobalLists(*this);
+    if (script != nullptr && !scriptSent) {
+        CallMethod(scriptWindow, "execScript", {*script, Text(kJavaScript)});
+    }
     return 1;
 }
 
@@ -109,7 +133,7 @@ int PageDocument::AcquireDocument(WindowHandle window, AutomationObject& documen
 }
 
 void PageDocument::ExecuteScript(const Text& code, int language) {
-    const Text languageName = language == 1 ? "JavaScript" : "VBScript";
+    const Text languageName = language == 1 ? kJavaScript : "VBScript";
     AutomationObject window = GetObjectProperty(document_, "parentWindow");
     CallMethod(window, "execScript", {code, languageName});
     window.Clear();

@@ -25,6 +25,10 @@ public:
     // attach leaves the inventory and the global lists as they were, and the document
     // too when no document window was found.
     virtual int Attach(WindowHandle window);
+    // Attach, and where it succeeds ExecuteScript(code) as JavaScript, after the new
+    // inventory is taken. Where the backend batches, the script goes to the page in the
+    // attach's own exchange and runs only where the document answered there.
+    int AttachAndExecute(WindowHandle window, const Text& code);
     // The document window at or below `window` (depth first, siblings in the platform's
     // order, a child's subtree before its next sibling), or kNoWindow.
     virtual WindowHandle FindBrowserWindow(WindowHandle window);
@@ -84,6 +88,8 @@ private:
     void SwapInventory(Inventory& other);
     std::array<ElementArray*, kArrayCount> ElementArrays();
     bool IsDocumentWindow(WindowHandle window);
+    // Attach, with a script to run after it (none for nullptr).
+    int AttachThen(WindowHandle window, const Text* script);
 
     WindowSystem* windows_;
     AutomationObject document_;

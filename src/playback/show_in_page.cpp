@@ -100,8 +100,7 @@ void ShowInPage(AppContext& app, const Text& address, const Text& message) {
         return;
     }
     const WindowHandle browser = app.gui.GetWindowHandle(Control::Browser1);
-    if (g_Document->Attach(browser) != 0) {
-        g_Document->ExecuteScript(EmbedScript(address));
+    if (g_Document->AttachAndExecute(browser, EmbedScript(address)) != 0) {
         return;
     }
     Text parked = address; // a copy first: the caller may pass g_PendingUrl itself

@@ -1,6 +1,7 @@
 #include "fakes/fake_window_system.h"
 #include "page/page_document.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zefra {
@@ -81,6 +82,23 @@ TEST_F(PageDocumentTest, ExecuteScriptNamesTheLanguage) {
     EXPECT_NE(windows.automation.calls.back().find("[JavaScript]"), std::string::npos);
     // Every window handle got along the way was released again.
     EXPECT_EQ(windows.automation.references.size(), held);
+}
+
+TEST_F(PageDocumentTest, AttachAndExecuteRunsTheScriptAfterTheInventoryAndOnlyOnceAttached) {
+    Add(1, "DocumentWindow");
+    auto& calls = windows.automation.calls;
+    const auto scriptCalls = [&] {
+        return std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.find(" execScript [") != std::string::npos;
+        });
+    };
+    ASSERT_EQ(document.AttachAndExecute(1, "x()"), 1);
+    EXPECT_EQ(scriptCalls(), 1);
+    EXPECT_NE(calls.back().find(" execScript [x()] [JavaScript]"), std::string::npos);
+    calls.clear();
+    windows.windows[1].answers = false;
+    EXPECT_EQ(document.AttachAndExecute(1, "y()"), 0);
+    EXPECT_EQ(scriptCalls(), 0);
 }
 
 TEST_F(PageDocumentTest, ACopyHoldsItsOwnReference) {

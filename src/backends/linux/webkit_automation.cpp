@@ -142,6 +142,19 @@ std::vector<Variant> WebKitAutomation::Flush(const std::string& op, int timeoutM
     if (!op.empty()) {
         bridge::AppendTo(batch, op);
     }
+    if (!behind_.empty()) {
+        bridge::AppendTo(batch, std::exchange(behind_, std::string()));
+    }
+    // What the calls behind yield is wanted by no one: the page may drop it after this.
+    struct ReleaseAfter {
+        WebKitAutomation& automation;
+        std::vector<ObjectId> ids;
+        ~ReleaseAfter() {
+            for (const ObjectId id : ids) {
+                automation.Release(id);
+            }
+        }
+    } releaseBehind{*this, std::exchange(behindIds_, {})};
     if (batch.empty()) {
         return {};
     }
@@ -388,6 +401,21 @@ Variant WebKitAutomation::Call(ObjectId target, const Text& name,
     const auto answers = Flush(
         Operation(Op::Call).Id(target).Name(name).Arguments(arguments).Done(), callTimeoutMs_);
     return answers.size() == 1 ? answers[0] : Variant();
+}
+
+bool WebKitAutomation::CallWithNextExchange(ObjectId target, const Text& name,
+                                            const std::vector<Variant>& arguments) {
+    if (target == kNoObject) {
+        return true; // as Call on no object: nothing to make
+    }
+    // An object-yielding call: it gives no answer, so the exchange's answers stay those
+    // of the operation that the exchange is made for.
+    const ObjectId id = NewId();
+    bridge::AppendTo(
+        behind_,
+        Operation(Op::CallObject).Id(target).Name(name).Arguments(arguments).Id(id).Done());
+    behindIds_.push_back(id);
+    return true;
 }
 
 void WebKitAutomation::ResolvePending() {

@@ -44,6 +44,8 @@ public:
                                              const Text& valueName) override;
     bool Put(ObjectId target, const Text& name, const Variant& value) override;
     Variant Call(ObjectId target, const Text& name, const std::vector<Variant>& arguments) override;
+    bool CallWithNextExchange(ObjectId target, const Text& name,
+                              const std::vector<Variant>& arguments) override;
     void ResolvePending() override;
     bool IsLive(ObjectId object) override;
     bool DocumentFound(ObjectId document) override;
@@ -55,9 +57,9 @@ public:
 
 private:
     ObjectId NewId();
-    // Sends the queue and `op` (which may be empty); the answers of value operations.
-    // A requested document's registration goes first, with the bridge where the page
-    // lacks it.
+    // Sends the queue, `op` (which may be empty) and the calls made behind them; the
+    // answers of value operations. A requested document's registration goes first,
+    // with the bridge where the page lacks it.
     std::vector<Variant> Flush(const std::string& op, int timeoutMs);
     // One evaluation of a batch behind `prefix`; the answers, empty when it failed.
     std::optional<std::vector<Variant>> Exchange(std::string_view prefix, const std::string& batch,
@@ -85,6 +87,10 @@ private:
         std::vector<ObjectId> into;
     } run_;
     std::vector<ObjectId> forgotten_;
+    // Calls that go behind the next exchange's operations, and the ids that hold what
+    // they yield until that exchange is over.
+    std::string behind_;
+    std::vector<ObjectId> behindIds_;
     // Operations that give kept items their ids: they go first in the next batch, but
     // alone they need no round trip (the items were found when they were counted).
     std::string adoptions_;

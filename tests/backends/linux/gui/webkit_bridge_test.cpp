@@ -107,6 +107,31 @@ TEST_F(WebKitBridgeTest, AnAttachIsOneRoundTripAndItsItemsAreWhatItFound) {
     EXPECT_EQ(idAt(*divs, 1), "d3");
 }
 
+// A script to run after an attach goes to the page in the attach's own exchange, behind
+// the inventory, and only where the document answers.
+TEST_F(WebKitBridgeTest, AnAttachWithAScriptIsOneRoundTripAndRunsItAfterTheInventory) {
+    Load("<html><head><title></title></head><body><div></div><div></div></body></html>");
+    auto& automation = windows.AutomationFor(view);
+    const auto at = reinterpret_cast<WindowHandle>(box);
+    for (const char* page : {"new", "known"}) {
+        const long before = automation.roundTrips();
+        ASSERT_EQ(document->AttachAndExecute(at, "document.title += 'x'"), 1) << page;
+        EXPECT_EQ(automation.roundTrips(), before + 1) << page;
+    }
+    EXPECT_EQ(GetTextProperty(document->document(), "title"), "xx"); // once each
+    ASSERT_EQ(document->AttachAndExecute(at, "document.body.innerHTML = '<span></span>'"), 1);
+    EXPECT_EQ(g_Divs->GetCount(), 2);
+    EXPECT_EQ(g_Spans->GetCount(), 0);
+    ASSERT_EQ(Attach(), 1);
+    EXPECT_EQ(g_Divs->GetCount(), 0);
+    EXPECT_EQ(g_Spans->GetCount(), 1);
+
+    Load("<html><head><title>kept</title></head><body><script>window.__zefra = 1</script>"
+         "</body></html>");
+    EXPECT_EQ(document->AttachAndExecute(at, "document.title = 'changed'"), 0);
+    ASSERT_EQ(webkit_web_view_get_title(view), std::string("kept"));
+}
+
 // Ids of released handles are handed out again; a new handle must never be forgotten
 // together with the released one that had its id.
 TEST_F(WebKitBridgeTest, HandlesMadeAfterOthersWereReleasedStayLive) {
