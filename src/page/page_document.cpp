@@ -61,7 +61,10 @@ int PageDocument::AttachAndExecute(WindowHandle window, const Text& code) {
 
 namespace {
 
-constexpr char kJavaScript[] = "JavaScript";
+// The arguments of the window's "execScript": the code and its language's name.
+std::vector<Variant> ScriptArguments(const Text& code, int language) {
+    return {code, Text(language == 1 ? "JavaScript" : "VBScript")};
+}
 
 } // namespace
 
@@ -82,7 +85,7 @@ int PageDocument::AttachThen(WindowHandle window, const Text* script) {
     if (script != nullptr) {
         scriptWindow = GetObjectProperty(document_, "parentWindow");
         scriptSent = document_.automation()->CallWithNextExchange(scriptWindow.id(), "execScript",
-                                                                  {*script, Text(kJavaScript)});
+                                                                  ScriptArguments(*script, 1));
     }
     Inventory earlier;
     SwapInventory(earlier);
@@ -94,7 +97,7 @@ int PageDocument::AttachThen(WindowHandle window, const Text* script) {
     }
     RenewGlobalLists(*this);
     if (script != nullptr && !scriptSent) {
-        CallMethod(scriptWindow, "execScript", {*script, Text(kJavaScript)});
+        CallMethod(scriptWindow, "execScript", ScriptArguments(*script, 1));
     }
     return 1;
 }
@@ -133,9 +136,8 @@ int PageDocument::AcquireDocument(WindowHandle window, AutomationObject& documen
 }
 
 void PageDocument::ExecuteScript(const Text& code, int language) {
-    const Text languageName = language == 1 ? kJavaScript : "VBScript";
     AutomationObject window = GetObjectProperty(document_, "parentWindow");
-    CallMethod(window, "execScript", {code, languageName});
+    CallMethod(window, "execScript", ScriptArguments(code, language));
     window.Clear();
 }
 

@@ -144,17 +144,12 @@ std::vector<Variant> WebKitAutomation::Flush(const std::string& op, int timeoutM
     }
     if (!behind_.empty()) {
         bridge::AppendTo(batch, std::exchange(behind_, std::string()));
-    }
-    // What the calls behind yield is wanted by no one: the page may drop it after this.
-    struct ReleaseAfter {
-        WebKitAutomation& automation;
-        std::vector<ObjectId> ids;
-        ~ReleaseAfter() {
-            for (const ObjectId id : ids) {
-                automation.Release(id);
-            }
+        // What the calls behind yield is wanted by no one. Released now, their ids are
+        // forgotten with the next batch, which reaches the page after this one.
+        for (const ObjectId id : std::exchange(behindIds_, {})) {
+            Release(id);
         }
-    } releaseBehind{*this, std::exchange(behindIds_, {})};
+    }
     if (batch.empty()) {
         return {};
     }

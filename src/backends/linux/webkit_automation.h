@@ -88,7 +88,7 @@ private:
     } run_;
     std::vector<ObjectId> forgotten_;
     // Calls that go behind the next exchange's operations, and the ids that hold what
-    // they yield until that exchange is over.
+    // they yield until that exchange is sent.
     std::string behind_;
     std::vector<ObjectId> behindIds_;
     // Operations that give kept items their ids: they go first in the next batch, but
