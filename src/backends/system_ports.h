@@ -5,6 +5,7 @@
 
 #include "config/des_block.h"
 #include "config/signature_check.h"
+#include "history/list_file_store.h"
 #include "net/event_pump.h"
 #include "net/internet_api.h"
 #include "page/window_system.h"
@@ -18,5 +19,6 @@ SignatureCheck& SystemSignatureCheck();
 InternetApi& SystemInternetApi();
 EventPump& SystemEventPump();
 WindowSystem& SystemWindowSystem();
+ListFileStore& SystemListFileStore();
 
 } // namespace zefra

@@ -1,8 +1,7 @@
 #include "history/recent_links.h"
 
 #include <algorithm>
-#include <fstream>
-#include <system_error>
+#include <string_view>
 
 namespace zefra {
 
@@ -56,77 +55,103 @@ bool IsCleanUtf8(const std::string& text) {
 
 bool Keepable(const std::string& link) {
     return link.size() <= kMaxLinkBytes && link.find_first_not_of(' ') != std::string::npos &&
-           IsCleanUtf8(link);
+           link != kClearRecentLinksText && IsCleanUtf8(link);
+}
+
+// A file that this program wrote holds no more than this; beyond it, what is there is
+// not read at all.
+constexpr std::size_t kMaxFileBytes = 3 + kMaxRecentLinks * (kMaxLinkBytes + 2);
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The list that `text` holds. A line cut by the reading limit, and lines that are no
+// link, are skipped.
+std::vector<std::string> ParseList(std::string_view text, bool cut) {
+    if (text.starts_with(kUtf8ByteOrderMark)) {
+        text.remove_prefix(kUtf8ByteOrderMark.size()); // an editor's mark, not the link's
+    }
+    if (cut) {
+        text = text.substr(0, text.rfind('\n') + 1);
+    }
+    std::vector<std::string> items;
+    while (!text.empty() && items.size() < kMaxRecentLinks) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1); // a file that went through an editor of the other line end
+        }
+        std::string link(line);
+        if (Keepable(link) && std::find(items.begin(), items.end(), link) == items.end()) {
+            items.push_back(std::move(link));
+        }
+    }
+    return items;
 }
 
 } // namespace
 
-RecentLinks::RecentLinks(std::filesystem::path file) : file_(std::move(file)) {}
+RecentLinks::RecentLinks(ListFileStore& store, std::filesystem::path file)
+    : store_(store), file_(std::move(file)) {}
 
 void RecentLinks::Load() {
     items_.clear();
-    if (file_.empty()) {
-        return;
-    }
-    std::ifstream in(file_, std::ios::binary);
-    std::string line;
-    while (items_.size() < kMaxRecentLinks && std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back(); // a file that went through an editor of the other line end
-        }
-        if (Keepable(line) && std::find(items_.begin(), items_.end(), line) == items_.end()) {
-            items_.push_back(line);
-        }
+    if (!file_.empty()) {
+        ReadFromFile();
     }
 }
 
-void RecentLinks::Add(const std::string& link) {
+void RecentLinks::ReadFromFile() {
+    // One byte beyond the limit tells a cut file from one that ends there.
+    if (const auto text = store_.Read(file_, kMaxFileBytes + 1)) {
+        const bool cut = text->size() > kMaxFileBytes;
+        items_ = ParseList(std::string_view(*text).substr(0, kMaxFileBytes), cut);
+    }
+}
+
+bool RecentLinks::Add(const std::string& link) {
     if (!Keepable(link)) {
-        return;
-    }
-    const auto found = std::find(items_.begin(), items_.end(), link);
-    if (found != items_.end()) {
-        items_.erase(found);
-    }
-    items_.insert(items_.begin(), link);
-    if (items_.size() > kMaxRecentLinks) {
-        items_.resize(kMaxRecentLinks);
-    }
-    Save();
-}
-
-void RecentLinks::Clear() {
-    items_.clear();
-    Save();
-}
-
-bool RecentLinks::Save() const {
-    if (file_.empty()) {
         return true;
     }
-    std::error_code error;
-    std::filesystem::create_directories(file_.parent_path(), error);
-    // Written beside the file and renamed over it: a reader (or a crash) sees the old
-    // list or the new one, never a part.
-    std::filesystem::path temporary = file_;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& link : items_) {
-            out << link << '\n';
+    return Update([&link](std::vector<std::string>& items) {
+        const auto found = std::find(items.begin(), items.end(), link);
+        if (found != items.end()) {
+            items.erase(found);
         }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary, error);
-            return false;
+        items.insert(items.begin(), link);
+        if (items.size() > kMaxRecentLinks) {
+            items.resize(kMaxRecentLinks);
         }
+    });
+}
+
+bool RecentLinks::Clear() {
+    return Update([](std::vector<std::string>& items) { items.clear(); });
+}
+
+template <typename Change>
+bool RecentLinks::Update(Change change) {
+    if (file_.empty()) {
+        change(items_);
+        return true;
     }
-    std::filesystem::rename(temporary, file_, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
+    const std::unique_ptr<ListFileStore::Lock> lock = store_.LockList(file_);
+    ReadFromFile();
+    change(items_);
+    std::string content;
+    for (const std::string& link : items_) {
+        content += link;
+        content += '\n';
+    }
+    const bool saved = store_.Replace(file_, content);
+    saveFailed_ = saveFailed_ || !saved;
+    return saved;
+}
+
+bool RecentLinks::TakeSaveFailureNotice() {
+    if (!saveFailed_ || failureNoticed_) {
         return false;
     }
+    failureNoticed_ = true;
     return true;
 }
 

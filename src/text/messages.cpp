@@ -21,6 +21,7 @@ Messages::Messages(CodePage& codePage)
       unshowableAddress(Gbk("无法显示该地址：只能显示 http 或 https 网址。", codePage)),
       configSignatureInvalid(Gbk("配置签名无效！", codePage)),
       browserUnavailable(Gbk("无法创建浏览器控件！", codePage)),
+      recentLinksUnsaved(Gbk("无法保存播放记录！本次运行不再提示。", codePage)),
       unreachableBefore_(Gbk("无法连接解析服务（", codePage)),
       unreachableAfter_(Gbk("），请稍后再试！", codePage)) {}
 

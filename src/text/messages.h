@@ -19,6 +19,8 @@ struct Messages {
     Text configSignatureInvalid; // 配置签名无效！
     // Where the system's browser control cannot be made, the window goes on without it.
     Text browserUnavailable; // 无法创建浏览器控件！
+    // Said once a run, the first time the played links cannot be kept.
+    Text recentLinksUnsaved; // 无法保存播放记录！本次运行不再提示。
     // A play request that reached no parse service, naming the service's host.
     Text ServiceUnreachable(const Text& host) const; // 无法连接解析服务（host），请稍后再试！
 

@@ -2,6 +2,8 @@
 
 #include "backends/linux/gbk_utf8.h"
 #include "backends/linux/renderer_choice.h"
+#include "backends/system_ports.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,7 +23,7 @@ constexpr int kDesignWidth = 900;
 constexpr int kDesignHeight = 567;
 constexpr char kTitle[] = "Zefra1.0-免费无广告";
 constexpr char kCaption[] = "信息：";
-constexpr char kClearRecentLinks[] = "清除记录";
+constexpr const char* kClearRecentLinks = kClearRecentLinksText;
 enum RecentColumn { kRecentText, kRecentClears };
 
 // Theme minimum sizes would override the design's pixel sizes; this class is ours, so
@@ -221,6 +223,9 @@ void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
                          host->SetBusy(true);
                          host->events_.playClicked();
                          host->SetBusy(false);
+                         if (host->recentLinks_->TakeSaveFailureNotice()) {
+                             host->ShowMessage(Messages(SystemCodePage()).recentLinksUnsaved);
+                         }
                      }),
                      this);
     // Enter in the link box presses Play, at once: activating the button instead would
@@ -310,8 +315,8 @@ void GtkGuiHost::ShowWindow() {
 }
 
 void GtkGuiHost::ConnectRecentLinks() {
-    recentLinks_ = std::make_unique<RecentLinks>(std::filesystem::path(engine_->DataFolder()) /
-                                                 "recent-links.txt");
+    recentLinks_ = std::make_unique<RecentLinks>(
+        SystemListFileStore(), std::filesystem::path(engine_->DataFolder()) / "recent-links.txt");
     recentLinks_->Load();
     recentModel_ = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_BOOLEAN);
     GtkWidget* entry = widgets_[Control::Edit1];

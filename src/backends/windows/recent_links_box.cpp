@@ -1,5 +1,6 @@
 #include "backends/windows/recent_links_box.h"
 
+#include "backends/system_ports.h"
 #include "backends/windows/com_object.h"
 #include "backends/windows/com_ptr.h"
 #include "backends/windows/gbk_wide.h"
@@ -124,7 +125,8 @@ struct RecentLinksBox::Parts {
 };
 
 RecentLinksBox::RecentLinksBox(HWND edit, std::filesystem::path file)
-    : edit_(edit), links_(std::move(file)), parts_(std::make_unique<Parts>()) {
+    : edit_(edit), links_(SystemListFileStore(), std::move(file)),
+      parts_(std::make_unique<Parts>()) {
     links_.Load();
     Parts& p = *parts_;
     p.offer->links = links_.Items();

@@ -43,6 +43,8 @@ public:
     // A link that is played goes first.
     void Record(std::wstring_view link);
     const RecentLinks& Links() const { return links_; }
+    // True once, after the first save of the links that failed.
+    bool TakeSaveFailureNotice() { return links_.TakeSaveFailureNotice(); }
 
     // The user changed the edit's text (typing, pasting, deleting): what the links are
     // matched against, and what the box gets back when the clearing entry is picked.

@@ -599,6 +599,9 @@ void Win32GuiHost::PressPlay() {
     SetBusy(true);
     Deliver(events_.playClicked);
     SetBusy(false);
+    if (linkBox_ != nullptr && linkBox_->TakeSaveFailureNotice()) {
+        ShowMessage(Messages(SystemCodePage()).recentLinksUnsaved);
+    }
 }
 
 void Win32GuiHost::OnSize(int width, int height) {

@@ -1,0 +1,164 @@
+#include "backends/windows/win32_list_file_store.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cwctype>
+#include <string>
+#include <system_error>
+#include <windows.h>
+
+namespace zefra::windows_backend {
+
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (Valid()) {
+            CloseHandle(handle_);
+        }
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    HANDLE Get() const { return handle_; }
+    bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    // Closes now, for the caller that must know whether the file was closed cleanly.
+    bool Close() {
+        const HANDLE handle = handle_;
+        handle_ = nullptr;
+        return CloseHandle(handle) != 0;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+class MutexLock final : public ListFileStore::Lock {
+public:
+    explicit MutexLock(HANDLE mutex) : mutex_(mutex) {}
+    ~MutexLock() override { ReleaseMutex(mutex_.Get()); }
+
+private:
+    Handle mutex_;
+};
+
+// One name for every process that means the same file: its absolute path, in lower case
+// as the file system compares names, hashed (FNV-1a) to fit a kernel object's name.
+std::wstring MutexName(const std::filesystem::path& file) {
+    std::error_code error;
+    std::wstring path = std::filesystem::absolute(file, error).wstring();
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t c : path) {
+        hash = (hash ^ static_cast<std::uint64_t>(std::towlower(c))) * 1099511628211ull;
+    }
+    wchar_t name[64];
+    swprintf(name, 64, L"Local\\zefra-list-%016llx", static_cast<unsigned long long>(hash));
+    return name;
+}
+
+bool WriteAll(HANDLE file, std::string_view content) {
+    while (!content.empty()) {
+        const auto want = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, content.data(), want, &written, nullptr) || written == 0) {
+            return false;
+        }
+        content.remove_prefix(written);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> Win32ListFileStore::Read(const std::filesystem::path& file,
+                                                    std::size_t maxBytes) {
+    // Shared for deletion too, so that another process's save can replace the file
+    // while it is read.
+    Handle handle(CreateFileW(file.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.Valid()) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? std::optional<std::string>(std::string())
+                   : std::optional<std::string>();
+    }
+    if (GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+        return std::nullopt;
+    }
+    std::string content(maxBytes, '\0');
+    std::size_t size = 0;
+    while (size < maxBytes) {
+        const auto want = static_cast<DWORD>(std::min<std::size_t>(maxBytes - size, 1u << 20));
+        DWORD got = 0;
+        if (!ReadFile(handle.Get(), content.data() + size, want, &got, nullptr)) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        size += got;
+    }
+    content.resize(size);
+    return content;
+}
+
+std::unique_ptr<ListFileStore::Lock>
+Win32ListFileStore::LockList(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(file).c_str());
+    if (mutex == nullptr) {
+        return nullptr;
+    }
+    // WAIT_ABANDONED: the last holder ended without releasing it; the list is still whole,
+    // as every change is a rename.
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return nullptr;
+    }
+    return std::make_unique<MutexLock>(mutex);
+}
+
+bool Win32ListFileStore::Replace(const std::filesystem::path& file, std::string_view content) {
+    const std::optional<std::filesystem::path> target = FinalLinkTarget(file);
+    if (!target) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(target->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    static LONG counter = 0;
+    std::wstring name;
+    HANDLE made = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && made == INVALID_HANDLE_VALUE; ++attempt) {
+        name = (target->parent_path() / (L"." + target->filename().wstring() + L"." +
+                                         std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                         std::to_wstring(InterlockedIncrement(&counter)) + L".tmp"))
+                   .wstring();
+        made = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (made == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+            GetLastError() != ERROR_ALREADY_EXISTS) {
+            return false;
+        }
+    }
+    Handle written(made);
+    if (!written.Valid()) {
+        return false;
+    }
+    const bool complete = WriteAll(written.Get(), content) && FlushFileBuffers(written.Get());
+    if (!written.Close() || !complete ||
+        !MoveFileExW(name.c_str(), target->c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(name.c_str()); // made with CREATE_NEW above: ours, and a file
+        return false;
+    }
+    return true;
+}
+
+} // namespace zefra::windows_backend
