@@ -59,4 +59,52 @@ xdotool key Down
 sleep 0.5
 xdotool key Up Return
 check "清除记录 forgets the links" wait_for 5 history_is ""
+
+# Two windows on one data folder: each play is added to what the file holds, so the
+# link played in the first window, which read the file before the second played, stays.
+FIRST_PID=$ZEFRA_PID
+homes=$(grep -c 'GET /home.html' "$WORK/requests.log")
+start_zefra
+SECOND_PID=$ZEFRA_PID
+wait_for 30 bash -c "[ \$(grep -c 'GET /home.html' '$WORK/requests.log') -gt $homes ]"
+# use_window PID: the following clicks and keys go to that instance's window.
+use_window() {
+    ZEFRA_PID=$1
+    wait_for 10 window_titled "Zefra1.0-免费无广告" >/dev/null || return 1
+    MAIN=$(window_titled "Zefra1.0-免费无广告")
+    timeout 5 xdotool windowactivate --sync "$MAIN" 2>/dev/null
+    read -r X Y <<<"$(window_origin "$MAIN")"
+    sleep 0.5
+}
+use_window "$SECOND_PID"
+type_link "$webm"
+xdotool key Return
+check "the second window plays" wait_for 30 played sample%2Ewebm 3
+use_window "$FIRST_PID"
+type_link "$mp4"
+xdotool key Return
+check "the first window plays" wait_for 30 played sample%2Emp4 3
+check "both windows' links are kept, newest first" wait_for 5 history_is "$mp4"$'\n'"$webm"
+kill "$SECOND_PID"
+ZEFRA_PID=$SECOND_PID
+check "the second window ends" ended_with 20 0
+ZEFRA_PID=$FIRST_PID
+kill "$ZEFRA_PID"
+check "the first window ends" ended_with 20 0
+
+# Where the list cannot be saved, the user is told once, not on every play.
+rm -f "$history"
+mkdir -p "$history/taken"
+start_zefra
+wait_for 30 bash -c "[ \$(grep -c 'GET /home.html' '$WORK/requests.log') -gt $((homes + 1)) ]"
+use_window "$ZEFRA_PID"
+type_link "$mp4"
+xdotool key Return
+check "a list that cannot be saved is told" expect_message "无法保存播放记录！本次运行不再提示。"
+type_link "$webm"
+xdotool key Return
+check "the next play still plays" wait_for 30 played sample%2Ewebm 4
+sleep 1
+told() { [ "$(grep -c 'zefra: message:' "$WORK/zefra.log")" -eq "$1" ]; }
+check "and is not told again" told 1
 finish
