@@ -1,5 +1,7 @@
 #include "history/recent_links.h"
 
+#include "text/utf8_gbk.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -10,52 +12,12 @@ namespace {
 // A link longer than this is no address a user typed.
 constexpr std::size_t kMaxLinkBytes = 8192;
 
-// Well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing beyond
-// U+10FFFF) without control characters: what the GUI's text widgets accept.
-bool IsCleanUtf8(const std::string& text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size;) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            if (lead < 0x20 || lead == 0x7F) {
-                return false;
-            }
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high) {
-            return false;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
-
 bool Keepable(const std::string& link) {
+    const bool controls = std::any_of(link.begin(), link.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
     return link.size() <= kMaxLinkBytes && link.find_first_not_of(' ') != std::string::npos &&
-           link != kClearRecentLinksText && IsCleanUtf8(link);
+           link != kClearRecentLinksText && !controls && IsWellFormedUtf8(link);
 }
 
 // A file that this program wrote holds no more than this; beyond it, what is there is

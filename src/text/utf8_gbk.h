@@ -24,5 +24,8 @@ std::u16string GbkToUtf16(const Text& text, CodePage& codePage);
 // The GBK text of UTF-16 units up to the first U+0000, for hosts that read texts in
 // UTF-16.
 Text Utf16ToGbk(std::u16string_view wide, CodePage& codePage);
+// Well-formed UTF-8 by RFC 3629: no overlong forms, no surrogates, nothing beyond
+// U+10FFFF.
+bool IsWellFormedUtf8(std::string_view text);
 
 } // namespace zefra

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <stop_token>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -120,15 +121,22 @@ private:
 // `zefra-config serve` on a free loopback port, for the life of the object.
 class ServeProcess {
 public:
-    explicit ServeProcess(const std::vector<std::string>& options) {
+    // `launcher`, when given, starts the tool (a command and its options before the
+    // tool's path).
+    explicit ServeProcess(const std::vector<std::string>& options,
+                          const std::vector<std::string>& launcher = {}) {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) {
             return;
         }
         output_ = Fd(pipeEnds[0]);
         Fd writeEnd(pipeEnds[1]);
-        std::vector<std::string> command{ToolPath(), "serve",    "--port", "0",
-                                         "--server", kServerUrl, "--home", kHomeUrl};
+        std::vector<std::string> command = launcher;
+        for (const char* word :
+             {"serve", "--port", "0", "--server", kServerUrl, "--home", kHomeUrl}) {
+            command.push_back(word);
+        }
+        command.insert(command.begin() + static_cast<std::ptrdiff_t>(launcher.size()), ToolPath());
         command.insert(command.end(), options.begin(), options.end());
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -178,8 +186,17 @@ private:
     int port_ = 0;
 };
 
-Fd Connect(int port) {
+// A connection from `from`, one of the loopback addresses (127.0.0.0/8) when given.
+Fd Connect(int port, const char* from = nullptr) {
     Fd socket(::socket(AF_INET, SOCK_STREAM, 0));
+    if (from != nullptr) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &source.sin_addr);
+        if (bind(socket.get(), reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0) {
+            return {};
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -352,6 +369,14 @@ TEST_F(ServeTest, AnswersEachRouteAndRefusesPathsOutOfTheRoot) {
          "POST /upload 400"},
         {Get("/upload"), 404, std::nullopt, "", true, "GET /upload 404"},
         {"FOO / HTTP/1.1\r\n\r\n", 400, std::nullopt, "", true, "FOO / 400"},
+        // What a client sent reaches the log escaped, never as a terminal's control code.
+        {"G\x1b[31mET / HTTP/1.1\r\n\r\n", 400, std::nullopt, "", true, "G\\x1B[31mET / 400"},
+        {"GET /\x1b]0;owned\x07 HTTP/1.1\r\n\r\n", 400, std::nullopt, "", true,
+         "GET /\\x1B]0;owned\\x07 400"},
+        // Overlapping ranges would send the bytes again and again.
+        {Get("/a.txt", "Range: bytes=0-4,0-4,0-4,0-4\r\n"), 416, std::nullopt, "", true,
+         "GET /a.txt 416"},
+        {Get("/a.txt", "Range: bytes=0-2,1-\r\n"), 416, std::nullopt, "", true, "GET /a.txt 416"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.substr(0, c.request.find('\r')));
@@ -391,6 +416,65 @@ TEST_F(ServeTest, AnswersEachRouteAndRefusesPathsOutOfTheRoot) {
     }
 }
 
+// A body whose end the server cannot know, or a body where none belongs, could hide a
+// request of its own: the request is refused and its connection closed, so that nothing
+// after it is answered (RFC 9112, 6.1). So is a malformed upload.
+TEST_F(ServeTest, RefusesABodyThatCouldHideARequestAndEndsTheConnection) {
+    const ServeProcess server({});
+    ASSERT_GT(server.Port(), 0);
+    const std::string hidden = "GET /config.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<std::string> requests;
+    for (const char* coding : {"xchunked", "gzip", "identity", "chunked, identity"}) {
+        for (const char* line : {"POST /upload HTTP/1.1", "GET / HTTP/1.1"}) {
+            requests.push_back(std::string(line) + "\r\nHost: 127.0.0.1\r\nTransfer-Encoding: " +
+                               coding + "\r\n\r\n" + hidden);
+        }
+    }
+    for (const char* line : {"GET / HTTP/1.1", "HEAD /config.asp HTTP/1.1"}) {
+        requests.push_back(std::string(line) + "\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                           std::to_string(hidden.size()) + "\r\n\r\n" + hidden);
+        requests.push_back(std::string(line) +
+                           "\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                           "0\r\n\r\n" + hidden);
+    }
+    std::string badForm = Form("other", "abc");
+    badForm.replace(badForm.find("Connection: close\r\n"), 19, "");
+    requests.push_back(badForm + hidden);
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request.substr(0, request.find("\r\n\r\n")));
+        const Fd socket = Connect(server.Port());
+        ASSERT_TRUE(SendAll(socket.get(), request));
+        const auto start = Clock::now();
+        const std::string wire = ReadToEnd(socket.get());
+        EXPECT_EQ(ParseReply(wire).status, 400);
+        EXPECT_EQ(wire.find("HTTP/1.1", 1), std::string::npos) << "a second answer: " << wire;
+        EXPECT_LT(Clock::now() - start, 4s) << "the connection stayed open";
+    }
+    // Content-Length: 0 is no body, and an upload's body is what it is for.
+    EXPECT_EQ(ParseReply(Exchange(server.Port(), Get("/config.asp", "Content-Length: 0\r\n"))).body,
+              payload_);
+    EXPECT_EQ(ParseReply(Exchange(server.Port(), Form("torrent", "abc"))).status, 200);
+}
+
+TEST_F(ServeTest, RefusesOptionsThatAreNoValue) {
+    for (const char* timeout : {"nan", "NaN", "inf", "-inf", "0", "-1", "1e400", "abc", "0.05"}) {
+        EXPECT_NE(RunTool({"serve", "--port", "0", "--server", kServerUrl, "--home", kHomeUrl,
+                           "--header-timeout", timeout}),
+                  0)
+            << timeout;
+    }
+    // Bytes that are not UTF-8 would turn into "?" in the payload.
+    const std::string output = (folder_.path() / "bad.bin").string();
+    EXPECT_EQ(RunTool({"make", "--server", "http://127.0.0.1/\xC0\xAF.html", "--home", kHomeUrl,
+                       "-o", output}),
+              1);
+    EXPECT_EQ(RunTool({"make", "--server", kServerUrl, "--home", "http://\xFF/", "-o", output}), 1);
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_EQ(RunTool({"make", "--server", "http://127.0.0.1/视频.html", "--home", kHomeUrl, "-o",
+                       output}),
+              0);
+}
+
 TEST_F(ServeTest, AnswersRequestsInTurnOnOneConnection) {
     const ServeProcess server({});
     ASSERT_GT(server.Port(), 0);
@@ -417,6 +501,39 @@ TEST_F(ServeTest, AnswersTwoHundredClientsAtOnce) {
         }
     }
     EXPECT_EQ(std::count(bodies.begin(), bodies.end(), payload_), 200);
+}
+
+// Idle connections by the thousand, from one address and from several, against a server
+// that may hold 256 descriptors: a new client is answered, not left waiting in the
+// queue until the idle ones' deadline, as it was when they took every descriptor.
+TEST_F(ServeTest, IdleConnectionsNeverLockANewClientOut) {
+    rlimit own{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < 2200) {
+        GTEST_SKIP() << "this test needs 2,200 descriptors of its own";
+    }
+    own.rlim_cur = std::max<rlim_t>(own.rlim_cur, 2200);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &own), 0);
+    const ServeProcess server({"--header-timeout", "60"}, {"/usr/bin/prlimit", "--nofile=256:256"});
+    ASSERT_GT(server.Port(), 0);
+
+    std::vector<Fd> idle;
+    for (int i = 0; i < 1000; ++i) {
+        idle.push_back(Connect(server.Port()));
+        ASSERT_GE(idle.back().get(), 0);
+    }
+    EXPECT_EQ(ParseReply(Exchange(server.Port(), Get("/config.asp"))).body, payload_);
+
+    for (int i = 0; i < 800; ++i) {
+        const std::string from = "127.0.0." + std::to_string(2 + i % 8);
+        idle.push_back(Connect(server.Port(), from.c_str()));
+        ASSERT_GE(idle.back().get(), 0);
+    }
+    for (const char* from : {"127.0.0.1", "127.0.0.5", "127.0.0.20"}) {
+        const Fd socket = Connect(server.Port(), from);
+        ASSERT_TRUE(SendAll(socket.get(), Get("/config.asp"))) << from;
+        EXPECT_EQ(ParseReply(ReadToEnd(socket.get())).body, payload_) << from;
+    }
 }
 
 // Clients that send a header a byte a second hold no worker: others are answered at once,

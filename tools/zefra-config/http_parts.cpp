@@ -255,6 +255,16 @@ std::optional<std::vector<ByteRange>> ParseRanges(std::string_view value, std::u
     if (ranges.empty()) {
         return std::nullopt;
     }
+    // Ranges that overlap would send bytes more than once (one of the known ways to make
+    // a server send a file many times over): refused, as common servers do.
+    std::vector<ByteRange> sorted = ranges;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].first < sorted[i - 1].first + sorted[i - 1].length) {
+            return std::nullopt;
+        }
+    }
     return ranges;
 }
 

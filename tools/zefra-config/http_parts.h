@@ -32,8 +32,8 @@ struct ByteRange {
 };
 
 // The ranges that a "Range" value asks of content of `size` bytes, in the order asked.
-// Nothing when the value is malformed, asks for more than 32 ranges, or none of its
-// ranges lies within the content.
+// Nothing when the value is malformed, asks for more than 32 ranges, asks for ranges that
+// overlap, or none of its ranges lies within the content.
 std::optional<std::vector<ByteRange>> ParseRanges(std::string_view value, std::uint64_t size);
 
 struct FormField {

@@ -107,6 +107,13 @@ int main(int argc, char** argv) {
     serve
         ->add_option("--header-timeout", headerTimeout,
                      "Seconds a connection has to send a request's whole header")
+        // The range alone lets NaN through, which compares false with both ends.
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                const double value = std::strtod(text.c_str(), nullptr);
+                return std::isfinite(value) ? std::string() : "Value " + text + " is not a finite number";
+            },
+            "FINITE"))
         ->check(CLI::Range(0.1, 3600.0))
         ->capture_default_str();
     std::string signKeyFile;
@@ -163,6 +170,13 @@ int main(int argc, char** argv) {
                         " bytes) is not a configuration payload for this pass phrase");
         }
         return WriteOut(plain, "-", false);
+    }
+    // Converted to GBK, bytes that are not UTF-8 would become "?" without a word.
+    for (const auto& [option, address] :
+         {std::pair{"--server", &serverUrl}, {"--home", &homeUrl}}) {
+        if (!zefra::IsWellFormedUtf8(*address)) {
+            return Fail(std::string("the address of ") + option + " is not UTF-8 text");
+        }
     }
     Text config = zefra::MakeConfigText(GbkFromArgument(serverUrl), GbkFromArgument(homeUrl));
     if (config.empty()) {

@@ -4,6 +4,7 @@
 #include "http_parts.h"
 #include "tool_platform.h"
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +40,14 @@ constexpr std::uint64_t kBodyLimit = std::uint64_t{64} << 20;
 // within this time; a stalled peer is dropped.
 constexpr std::chrono::seconds kProgressTimeout{20};
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+// One client address may hold this many connections; beyond it, its own oldest idle one
+// makes room. Well above a browser's six per host, and the bursts of a test or a proxy.
+constexpr std::size_t kConnectionsPerAddress = 256;
+// Descriptors kept for the listener, the log and the standard streams; every connection
+// may hold two (its socket and a file it sends).
+constexpr std::size_t kReservedDescriptors = 64;
+// Where the system sets no descriptor limit.
+constexpr std::size_t kMostConnections = 8192;
 
 constexpr char kUploadPage[] = R"HTML(<!DOCTYPE html>
 <html lang="zh-CN"><head><meta charset="utf-8"><title>BT上传</title>
@@ -351,18 +362,84 @@ private:
     mutable std::mutex logMutex_;
 };
 
+class Session;
+
+// The open connections, the one idle longest first, so that idle connections never lock
+// a new client out: when a client address holds its share, or the server all it may
+// hold below the descriptor limit, the oldest idle connection (of that address, or of
+// all) is closed to make room, and a new one is turned away only when none is idle.
+class Connections {
+public:
+    struct Entry {
+        net::ip::address address;
+        Session* session;
+        bool idle;
+    };
+    using Slot = std::list<Entry>::iterator;
+
+    explicit Connections(std::size_t most)
+        : most_(most), perAddress_(std::min(kConnectionsPerAddress, most)) {}
+
+    // Whether a connection from `address` may be taken, after closing what makes room.
+    bool MakeRoom(const net::ip::address& address);
+    Slot Add(const net::ip::address& address, Session* session) {
+        ++perAddressCount_[address];
+        return entries_.insert(entries_.end(), {address, session, true});
+    }
+    void Remove(Slot slot) {
+        if (--perAddressCount_[slot->address] == 0) {
+            perAddressCount_.erase(slot->address);
+        }
+        entries_.erase(slot);
+    }
+    // An idle connection waits for a request; it goes behind those idle longer.
+    void SetIdle(Slot slot, bool idle) {
+        slot->idle = idle;
+        if (idle) {
+            entries_.splice(entries_.end(), entries_, slot);
+        }
+    }
+
+private:
+    // Closes the connection idle longest (of `address`, when given); false if none is.
+    bool CloseOldestIdle(const net::ip::address* address);
+
+    const std::size_t most_;
+    const std::size_t perAddress_;
+    std::list<Entry> entries_;
+    std::map<net::ip::address, std::size_t> perAddressCount_;
+};
+
 // One connection: requests in turn, each answered before the next is read. It holds no
 // thread; an idle or slow connection costs a socket and its buffers.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, const Site& site) : stream_(std::move(socket)), site_(site) {}
+    Session(tcp::socket socket, const Site& site, Connections& connections,
+            const net::ip::address& address)
+        : stream_(std::move(socket)), site_(site), connections_(connections),
+          slot_(connections.Add(address, this)) {}
+    ~Session() {
+        if (slot_) {
+            connections_.Remove(*slot_);
+        }
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     void Start() { AwaitRequest(); }
+
+    // Closed to make room: its entry is gone already, and its pending operations end.
+    void Evict() {
+        slot_.reset();
+        beast::error_code ignored;
+        stream_.socket().close(ignored);
+    }
 
 private:
     // The deadline covers the whole header, from the end of the previous answer (or the
     // accept) on; bytes that trickle in do not move it.
     void AwaitRequest() {
+        SetIdle(true);
         stream_.expires_after(site_.HeaderTimeout());
         parser_.emplace();
         parser_->header_limit(kHeaderLimit);
@@ -373,13 +450,20 @@ private:
                                 });
     }
 
+    void SetIdle(bool idle) {
+        if (slot_) {
+            connections_.SetIdle(*slot_, idle);
+        }
+    }
+
     void OnHeader(beast::error_code error) {
+        SetIdle(false);
         if (error) {
             return OnReadError(error);
         }
         const Request& request = parser_->get();
         if (!IsKnownMethod(request.method()) ||
-            (request.version() != 10 && request.version() != 11)) {
+            (request.version() != 10 && request.version() != 11) || !AcceptableBody(request)) {
             return Refuse(http::status::bad_request);
         }
         if (!parser_->is_done() && beast::iequals(request[http::field::expect], "100-continue")) {
@@ -394,6 +478,17 @@ private:
             return;
         }
         ReadBody();
+    }
+
+    // Only an upload has a body. A Transfer-Encoding whose final coding is not chunked
+    // leaves the body's end unknown (RFC 9112, 6.1): what follows could be read as a
+    // request of its own, so such a request is refused and its connection closed.
+    bool AcceptableBody(const Request& request) const {
+        if (request.find(http::field::transfer_encoding) != request.end() && !parser_->chunked()) {
+            return false;
+        }
+        const bool hasBody = parser_->chunked() || parser_->content_length().value_or(0) > 0;
+        return !hasBody || request.method() == http::verb::post;
     }
 
     void ReadBody() {
@@ -426,10 +521,13 @@ private:
         Close(); // closed by the peer, or out of time
     }
 
+    // A request that the site refuses as malformed ends its connection too.
     void Answer() {
         const Request request = parser_->release();
-        Send(site_.Answer(request), std::string(View(request.method_string())),
-             std::string(View(request.target())), !request.keep_alive());
+        Response response = site_.Answer(request);
+        const bool refused = response.result() == http::status::bad_request;
+        Send(std::move(response), std::string(View(request.method_string())),
+             std::string(View(request.target())), refused || !request.keep_alive());
     }
 
     // Answers a request that cannot be served and ends the connection, as what follows
@@ -498,6 +596,8 @@ private:
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     const Site& site_;
+    Connections& connections_;
+    std::optional<Connections::Slot> slot_; // none once evicted
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<Response> response_;
     std::optional<http::response_serializer<ContentBody>> serializer_;
@@ -507,16 +607,44 @@ private:
     unsigned logStatus_ = 0;
 };
 
+bool Connections::MakeRoom(const net::ip::address& address) {
+    const auto count = perAddressCount_.find(address);
+    if (count != perAddressCount_.end() && count->second >= perAddress_ &&
+        !CloseOldestIdle(&address)) {
+        return false;
+    }
+    return entries_.size() < most_ || CloseOldestIdle(nullptr);
+}
+
+bool Connections::CloseOldestIdle(const net::ip::address* address) {
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+        if (entry->idle && (address == nullptr || entry->address == *address)) {
+            Session* session = entry->session;
+            Remove(entry);
+            session->Evict();
+            return true;
+        }
+    }
+    return false;
+}
+
 class Listener {
 public:
-    Listener(net::io_context& io, tcp::acceptor acceptor, const Site& site)
-        : acceptor_(std::move(acceptor)), retry_(io), site_(site) {}
+    Listener(net::io_context& io, tcp::acceptor acceptor, const Site& site,
+             std::size_t mostConnections)
+        : acceptor_(std::move(acceptor)), retry_(io), site_(site), connections_(mostConnections) {}
 
     void Accept() {
         acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
             if (!error) {
-                std::make_shared<Session>(std::move(socket), site_)->Start();
-                Accept();
+                beast::error_code peerError;
+                const tcp::endpoint peer = socket.remote_endpoint(peerError);
+                if (!peerError && connections_.MakeRoom(peer.address())) {
+                    std::make_shared<Session>(std::move(socket), site_, connections_,
+                                              peer.address())
+                        ->Start();
+                }
+                Accept(); // a socket turned away closes here
                 return;
             }
             if (error == net::error::operation_aborted) {
@@ -532,6 +660,7 @@ private:
     tcp::acceptor acceptor_;
     net::steady_timer retry_;
     const Site& site_;
+    Connections connections_;
 };
 
 // The first address of `host` that takes a listening socket on `port`.
@@ -591,10 +720,16 @@ int Serve(const ServeOptions& options) {
                   << "\n";
         return 1;
     }
-    RaiseConnectionLimit();
+    const std::size_t descriptors = RaiseConnectionLimit();
+    const std::size_t mostConnections =
+        descriptors == 0
+            ? kMostConnections
+            : std::clamp<std::size_t>(
+                  descriptors > kReservedDescriptors ? (descriptors - kReservedDescriptors) / 2 : 1,
+                  1, kMostConnections);
     std::cout << "listening on http://" << options.host << ":" << acceptor->local_endpoint().port()
               << std::endl;
-    Listener listener(io, std::move(*acceptor), site);
+    Listener listener(io, std::move(*acceptor), site, mostConnections);
     listener.Accept();
     for (;;) {
         try {

@@ -2,6 +2,7 @@
 // backend has its implementation (linux/, windows/), chosen by CMake.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ bool StandardOutputIsTerminal();
 
 // Each open connection of `serve` holds a descriptor, slow ones until their deadline:
 // where the system sets a per-process limit below its maximum (often 1,024), the limit
-// is raised so that it is not what turns clients away.
-void RaiseConnectionLimit();
+// is raised so that it is not what turns clients away. Returns the number of
+// descriptors the process may then hold, or 0 where the system sets no such limit.
+std::size_t RaiseConnectionLimit();
 
 } // namespace zefra::tools

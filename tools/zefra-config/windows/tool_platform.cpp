@@ -29,6 +29,8 @@ bool StandardOutputIsTerminal() {
 }
 
 // Sockets on Windows are kernel handles with no per-process limit to raise.
-void RaiseConnectionLimit() {}
+std::size_t RaiseConnectionLimit() {
+    return 0;
+}
 
 } // namespace zefra::tools
