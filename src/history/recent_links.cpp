@@ -58,6 +58,9 @@ RecentLinks::RecentLinks(ListFileStore& store, std::filesystem::path file)
 void RecentLinks::Load() {
     items_.clear();
     if (!file_.empty()) {
+        // Under the lock too: where the platform cannot replace a file that is open,
+        // another window's save would otherwise have to wait for this read.
+        const std::unique_ptr<ListFileStore::Lock> lock = store_.LockList(file_);
         ReadFromFile();
     }
 }

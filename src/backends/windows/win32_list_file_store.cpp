@@ -70,6 +70,25 @@ bool WriteAll(HANDLE file, std::string_view content) {
     return true;
 }
 
+// Moves `from` over `to`. While another program holds `to` open (a reader without
+// FILE_SHARE_DELETE, a virus scanner, the indexer), the system refuses to replace it:
+// the move is tried again for up to about a second.
+bool MoveOver(const std::wstring& from, const std::filesystem::path& to) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
+            error != ERROR_LOCK_VIOLATION) {
+            return false;
+        }
+        Sleep(attempt < 10 ? 1 : 10);
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<std::string> Win32ListFileStore::Read(const std::filesystem::path& file,
@@ -152,9 +171,7 @@ bool Win32ListFileStore::Replace(const std::filesystem::path& file, std::string_
         return false;
     }
     const bool complete = WriteAll(written.Get(), content) && FlushFileBuffers(written.Get());
-    if (!written.Close() || !complete ||
-        !MoveFileExW(name.c_str(), target->c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!written.Close() || !complete || !MoveOver(name, *target)) {
         DeleteFileW(name.c_str()); // made with CREATE_NEW above: ours, and a file
         return false;
     }

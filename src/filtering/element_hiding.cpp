@@ -1,0 +1,116 @@
+#include "filtering/element_hiding.h"
+
+#include "filtering/host_names.h"
+
+#include <algorithm>
+
+namespace zefra {
+
+namespace {
+
+bool ExcludedFor(const std::vector<std::string>& excluded, std::string_view host) {
+    return std::any_of(excluded.begin(), excluded.end(), [&](const std::string& domain) {
+        return IsDomainOrSubdomain(host, domain);
+    });
+}
+
+// The host, then each of its parent domains.
+template <typename Visit>
+void ForEachDomainOf(std::string_view host, Visit visit) {
+    for (std::string_view domain = host; !domain.empty();) {
+        visit(domain);
+        const std::size_t dot = domain.find('.');
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        domain.remove_prefix(dot + 1);
+    }
+}
+
+} // namespace
+
+ElementHiding::ElementHiding(const std::vector<const FilterList*>& lists) {
+    std::unordered_set<std::string> seenGeneric;
+    for (const FilterList* list : lists) {
+        for (const HidingRule& rule : list->hiding) {
+            if (rule.exception) {
+                if (rule.domains.included.empty()) {
+                    exceptedEverywhere_.insert(rule.selector);
+                }
+                for (const std::string& domain : rule.domains.included) {
+                    exceptedByDomain_[domain].push_back(rule.selector);
+                }
+                continue;
+            }
+            if (!rule.domains.included.empty()) {
+                for (const std::string& domain : rule.domains.included) {
+                    byDomain_[domain].push_back({rule.selector, rule.domains.excluded});
+                }
+            } else if (!rule.domains.excluded.empty()) {
+                genericExcluding_.push_back({rule.selector, rule.domains.excluded});
+            } else if (seenGeneric.insert(rule.selector).second) {
+                generic_.push_back(rule.selector);
+            }
+        }
+    }
+}
+
+bool ElementHiding::Excepted(std::string_view selector, std::string_view host) const {
+    if (exceptedEverywhere_.contains(std::string(selector))) {
+        return true;
+    }
+    bool excepted = false;
+    ForEachDomainOf(host, [&](std::string_view domain) {
+        const auto found = exceptedByDomain_.find(std::string(domain));
+        if (found != exceptedByDomain_.end() &&
+            std::find(found->second.begin(), found->second.end(), selector) !=
+                found->second.end()) {
+            excepted = true;
+        }
+    });
+    return excepted;
+}
+
+std::vector<std::string_view> ElementHiding::SelectorsFor(std::string_view host,
+                                                          bool withGeneric) const {
+    std::vector<std::string_view> selectors;
+    std::unordered_set<std::string_view> taken;
+    const auto take = [&](std::string_view selector) {
+        if (!Excepted(selector, host) && taken.insert(selector).second) {
+            selectors.push_back(selector);
+        }
+    };
+    ForEachDomainOf(host, [&](std::string_view domain) {
+        const auto found = byDomain_.find(std::string(domain));
+        if (found == byDomain_.end()) {
+            return;
+        }
+        for (const Specific& rule : found->second) {
+            if (!ExcludedFor(rule.excluded, host)) {
+                take(rule.selector);
+            }
+        }
+    });
+    if (withGeneric) {
+        for (const Specific& rule : genericExcluding_) {
+            if (!ExcludedFor(rule.excluded, host)) {
+                take(rule.selector);
+            }
+        }
+        for (const std::string& selector : generic_) {
+            take(selector);
+        }
+    }
+    return selectors;
+}
+
+std::string ElementHiding::StyleSheetFor(std::string_view host, bool withGeneric) const {
+    std::string sheet;
+    for (const std::string_view selector : SelectorsFor(host, withGeneric)) {
+        sheet += selector;
+        sheet += "{display:none!important}\n";
+    }
+    return sheet;
+}
+
+} // namespace zefra

@@ -1,0 +1,153 @@
+#include "filter_cases/filter_cases.h"
+#include "filtering/element_hiding.h"
+#include "filtering/filter_rules.h"
+#include "filtering/host_names.h"
+#include "filtering/popup_gate.h"
+#include "filtering/request_filter.h"
+
+#include <gtest/gtest.h>
+
+namespace zefra {
+namespace {
+
+TEST(FilterRules, KeepsWhatTheEnginesApplyAndCountsWhatTheyCannot) {
+    const FilterList list = ParseFilterList(filter_cases::kList);
+    EXPECT_EQ(list.rules, 25u); // the comment and the header are no rules
+    EXPECT_EQ(list.network.size(), 15u);
+    EXPECT_EQ(list.hiding.size(), 6u);
+    EXPECT_EQ(list.dropped[static_cast<int>(DropReason::ScriptOrProcedural)], 2u);
+    EXPECT_EQ(list.dropped[static_cast<int>(DropReason::UnsupportedOption)], 1u);
+    EXPECT_EQ(list.dropped[static_cast<int>(DropReason::RegularExpression)], 1u);
+    EXPECT_EQ(list.Kept() + 4, list.rules);
+}
+
+TEST(FilterRules, ReadsEachPartOfARule) {
+    struct Case {
+        const char* line;
+        bool kept;
+        const char* pattern; // of a network rule
+    };
+    const Case cases[] = {
+        {"||Ads.Example^$Script,THIRD-PARTY", true, "ads.example^"},
+        {"@@|http://a.test/*/x|", true, "http://a.test/*/x"},
+        {"/banner/**/ad$match-case", true, "/banner/*/ad"},
+        {"||a.test^$domain=b.test|~c.b.test,~image", true, "a.test^"},
+        {"||a.test^$unknown-option", false, ""},
+        {"||a.test^$csp=script-src 'none'", false, ""},
+        {"||a.test^$domain=b.*", false, ""},
+        {"$script", false, ""}, // everything everywhere is no rule
+        {"$script,domain=a.test", true, ""},
+        {"||a.test^$elemhide", false, ""}, // switches hiding off, so an exception only
+        {"a.test##x{color:red}", false, ""},
+        {"a.test#$#body{}", false, ""},
+        {"b.*##.ad", false, ""},
+    };
+    for (const Case& c : cases) {
+        FilterList list;
+        ParseFilterRule(c.line, list);
+        EXPECT_EQ(list.Kept() == 1, c.kept) << c.line;
+        if (c.kept && !list.network.empty()) {
+            EXPECT_EQ(list.network[0].pattern, c.pattern) << c.line;
+        }
+    }
+    FilterList list;
+    ParseFilterRule("||Ads.Example^$Script,THIRD-PARTY,domain=B.test|~c.B.test", list);
+    const NetworkRule& rule = list.network.at(0);
+    EXPECT_TRUE(rule.domainAnchor);
+    EXPECT_EQ(rule.kinds, MaskOf(RequestKind::Script));
+    EXPECT_EQ(rule.party, Party::Third);
+    EXPECT_EQ(rule.domains.included, std::vector<std::string>{"b.test"});
+    EXPECT_EQ(rule.domains.excluded, std::vector<std::string>{"c.b.test"});
+}
+
+TEST(RequestFilter, DecidesTheSharedCases) {
+    const FilterList list = ParseFilterList(filter_cases::kList);
+    const RequestFilter filter({&list});
+    for (const auto& c : filter_cases::RequestCases()) {
+        EXPECT_EQ(filter.Blocks({c.address, c.page, c.kind}), c.blocked)
+            << c.address << " on " << c.page << " as kind " << static_cast<int>(c.kind);
+    }
+}
+
+TEST(RequestFilter, PatternsMatchAsTheSyntaxSays) {
+    struct Case {
+        const char* rule;
+        const char* address;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"||a.test^", "http://a.test:8080/", true},
+        {"||a.test^", "http://a.test.evil/", false},
+        {"||a.test/x", "http://b.test/?u=http://a.test/x", false},
+        {"a*b*c", "http://x/aXbXc", true},
+        {"a*b*c", "http://x/acb", false},
+        {"*ad*|", "http://x/ad", true},
+        {"/ad^|", "http://x/ad", true},
+        {"/ad^|", "http://x/ad/", true},
+        {"/ad^|", "http://x/ad/x", false},
+        {"|http://", "https://x/", false},
+        {"swf|", "http://x/a.swf", true},
+        {"^ad^", "http://x/ad/", true},
+        {"^ad^", "http://x/bad/", false},
+        {"||a.test^*/ads/", "http://a.test/1/ads/x", true},
+    };
+    for (const Case& c : cases) {
+        FilterList list;
+        ParseFilterRule(c.rule, list);
+        const RequestFilter filter({&list});
+        EXPECT_EQ(filter.Blocks({c.address, "http://page.test/", RequestKind::Script}), c.matches)
+            << c.rule << " against " << c.address;
+    }
+}
+
+TEST(RequestFilter, HidingSwitchedOffByExceptions) {
+    const FilterList list =
+        ParseFilterList("@@||quiet.test^$elemhide\n@@||plain.test^$generichide\n");
+    const RequestFilter filter({&list});
+    EXPECT_TRUE(filter.HidingOff("http://quiet.test/a"));
+    EXPECT_TRUE(filter.GenericHidingOff("http://quiet.test/a"));
+    EXPECT_FALSE(filter.HidingOff("http://plain.test/a"));
+    EXPECT_TRUE(filter.GenericHidingOff("http://plain.test/a"));
+    EXPECT_FALSE(filter.GenericHidingOff("http://other.test/a"));
+    // They block nothing and let nothing through.
+    EXPECT_FALSE(filter.Blocks({"http://quiet.test/x", "http://a.test/", RequestKind::Script}));
+}
+
+TEST(ElementHiding, HidesTheSharedCases) {
+    const FilterList list = ParseFilterList(filter_cases::kList);
+    const ElementHiding hiding({&list});
+    for (const auto& c : filter_cases::HidingCases()) {
+        const auto selectors = hiding.SelectorsFor(c.host, true);
+        EXPECT_EQ(std::find(selectors.begin(), selectors.end(), c.selector) != selectors.end(),
+                  c.hidden)
+            << c.selector << " on " << c.host;
+    }
+    const std::string sheet = hiding.StyleSheetFor("player.test", false);
+    EXPECT_EQ(sheet, ".player-overlay{display:none!important}\n.sponsor{display:none!important}\n");
+}
+
+TEST(HostNames, HostsAndSites) {
+    EXPECT_EQ(HostOfAddress("https://user:pw@Www.Example.COM.:8443/a?b#c"), "www.example.com");
+    EXPECT_EQ(HostOfAddress("http://[::1]:80/"), "[::1]");
+    EXPECT_EQ(HostOfAddress("about:blank"), "");
+    EXPECT_EQ(SiteOf("a.b.example.com"), "example.com");
+    EXPECT_EQ(SiteOf("v.youku.com.cn"), "youku.com.cn");
+    EXPECT_EQ(SiteOf("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(SiteOf("localhost"), "localhost");
+    EXPECT_TRUE(IsDomainOrSubdomain("a.b.test", "b.test"));
+    EXPECT_FALSE(IsDomainOrSubdomain("ab.test", "b.test"));
+}
+
+TEST(PopupGate, OneNewWindowPerUserActionAndNoneWithout) {
+    PopupGate gate;
+    EXPECT_FALSE(gate.Allow(true)); // no action yet
+    gate.NoteUserAction();
+    EXPECT_FALSE(gate.Allow(false)); // not from the action
+    EXPECT_TRUE(gate.Allow(true));
+    EXPECT_FALSE(gate.Allow(true)); // a second window for the same click
+    gate.NoteUserAction();
+    EXPECT_TRUE(gate.Allow(true));
+}
+
+} // namespace
+} // namespace zefra
