@@ -18,9 +18,9 @@ packages=(
     xvfb openbox xdotool x11-utils imagemagick
     # the desktop install and the Debian package: icons drawn from the SVG, the desktop
     # entry's and the metainfo's validators, dpkg-shlibdeps (and file, which CPack runs
-    # to find the binaries) for the package's dependencies, optipng for the README's
-    # picture
-    librsvg2-bin desktop-file-utils appstream dpkg-dev file optipng
+    # to find the binaries) for the package's dependencies, help2man for the manual
+    # pages, Debian's package checker, optipng for the README's picture
+    librsvg2-bin desktop-file-utils appstream dpkg-dev file help2man lintian optipng
     # the Windows build (mingw-w64, GoogleTest from source), its tests under Wine and
     # its installer
     g++-mingw-w64-x86-64-posix wine wine64 googletest nsis
