@@ -226,7 +226,6 @@ std::size_t OptionsStart(std::string_view line) {
 
 void ParseNetworkRule(std::string_view line, FilterList& list) {
     NetworkRule rule;
-    rule.text = std::string(line);
     std::string_view body = line;
     if (body.starts_with("@@")) {
         rule.exception = true;
@@ -267,10 +266,10 @@ void ParseNetworkRule(std::string_view line, FilterList& list) {
         }
     }
     rule.pattern = rule.matchCase ? compact : Lower(compact);
-    // A rule that matches every address of every page only on a list of pages is a list's
-    // page-level switch; one that matches everything everywhere is no rule at all.
+    // A blocking rule that matches every address, of every kind, on every page, would
+    // block the web: no list means that.
     if ((rule.pattern.empty() || rule.pattern == "*") && !rule.exception &&
-        rule.domains.included.empty()) {
+        rule.domains.included.empty() && rule.kinds == kDefaultKinds && rule.party == Party::Any) {
         Drop(list, DropReason::Malformed, line);
         return;
     }

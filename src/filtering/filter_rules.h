@@ -63,7 +63,6 @@ struct NetworkRule {
     // Exceptions that switch element hiding off on the pages they match.
     bool hidingOff = false;        // $elemhide
     bool genericHidingOff = false; // $generichide
-    std::string text;              // the rule as the list has it, for reports
 };
 
 struct HidingRule {

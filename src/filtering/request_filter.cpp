@@ -3,6 +3,8 @@
 #include "filtering/host_names.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 namespace zefra {
@@ -27,17 +29,31 @@ std::uint64_t TokenHash(std::string_view token) {
     return hash;
 }
 
-// The token that every address the rule matches must hold whole: the longest run of
-// token characters that a wildcard does not touch and that nothing but a separator can
-// continue. None (0) where the pattern has no such run.
-std::uint64_t RuleToken(const NetworkRule& rule) {
-    std::string lower = rule.pattern;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+// The runs of token characters in `pattern` that every address it matches must hold
+// whole: runs that a wildcard does not touch and that nothing but a separator can
+// continue.
+template <typename Visit>
+void ForEachRuleToken(std::string_view pattern, bool anchoredStart, bool endAnchor, Visit visit) {
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (!IsTokenCharacter(pattern[i])) {
+            ++i;
+            continue;
         }
+        std::size_t end = i;
+        while (end < pattern.size() && IsTokenCharacter(pattern[end])) {
+            ++end;
+        }
+        const bool boundedBefore = i == 0 ? anchoredStart : pattern[i - 1] != '*';
+        const bool boundedAfter = end == pattern.size() ? endAnchor : pattern[end] != '*';
+        if (boundedBefore && boundedAfter && end - i >= 2) {
+            visit(pattern.substr(i, end - i));
+        }
+        i = end;
     }
-    std::string_view best;
+}
+
+template <typename Visit>
+void ForEachAddressToken(std::string_view lower, Visit visit) {
     for (std::size_t i = 0; i < lower.size();) {
         if (!IsTokenCharacter(lower[i])) {
             ++i;
@@ -47,16 +63,21 @@ std::uint64_t RuleToken(const NetworkRule& rule) {
         while (end < lower.size() && IsTokenCharacter(lower[end])) {
             ++end;
         }
-        const bool boundedBefore =
-            i == 0 ? (rule.domainAnchor || rule.startAnchor) : lower[i - 1] != '*';
-        const bool boundedAfter = end == lower.size() ? rule.endAnchor : lower[end] != '*';
-        if (boundedBefore && boundedAfter && end - i > best.size() && end - i >= 2) {
-            best = std::string_view(lower).substr(i, end - i);
-        }
+        visit(lower.substr(i, end - i));
         i = end;
     }
-    return best.empty() ? 0 : TokenHash(best);
 }
+
+enum RuleFlag : std::uint8_t {
+    kDomainAnchor = 1,
+    kStartAnchor = 2,
+    kEndAnchor = 4,
+    kException = 8,
+    kImportant = 16,
+    kMatchCase = 32,
+    kHidingOff = 64,
+    kGenericHidingOff = 128,
+};
 
 // One segment of a pattern (no "*") at `at`; "^" at the segment's end may stand for the
 // address's end when `mayEnd`. The length matched, or npos.
@@ -80,20 +101,12 @@ std::size_t SegmentAt(std::string_view segment, std::string_view text, std::size
 // which for patterns of literal segments and "*" finds a match whenever there is one.
 bool MatchFrom(std::string_view pattern, std::string_view text, std::size_t at, bool anchored,
                bool endAnchor) {
-    std::vector<std::string_view> segments;
-    for (std::size_t start = 0;;) {
-        const std::size_t star = pattern.find('*', start);
-        segments.push_back(pattern.substr(start, star - start));
-        if (star == std::string_view::npos) {
-            break;
-        }
-        start = star + 1;
-    }
     std::size_t position = at;
-    for (std::size_t s = 0; s < segments.size(); ++s) {
-        const std::string_view segment = segments[s];
-        const bool last = s + 1 == segments.size();
-        const bool fixed = s == 0 && anchored;
+    for (std::size_t start = 0, index = 0;; ++index) {
+        const std::size_t star = pattern.find('*', start);
+        const std::string_view segment = pattern.substr(start, star - start);
+        const bool last = star == std::string_view::npos;
+        const bool fixed = index == 0 && anchored;
         if (last && endAnchor) {
             if (fixed) {
                 const std::size_t length = SegmentAt(segment, text, position, true);
@@ -101,13 +114,12 @@ bool MatchFrom(std::string_view pattern, std::string_view text, std::size_t at, 
             }
             // The last segment ends at the address's end; a trailing "^" may stand for it.
             for (const std::size_t length : {segment.size(), segment.size() - 1}) {
-                if (length > text.size() || text.size() - length < position) {
-                    continue;
-                }
-                const std::size_t start = text.size() - length;
-                const std::size_t got = SegmentAt(segment, text, start, true);
-                if (got != std::string_view::npos && start + got == text.size()) {
-                    return true;
+                if (length <= text.size() && text.size() - length >= position) {
+                    const std::size_t from = text.size() - length;
+                    const std::size_t got = SegmentAt(segment, text, from, true);
+                    if (got != std::string_view::npos && from + got == text.size()) {
+                        return true;
+                    }
                 }
                 if (segment.empty() || segment.back() != '^') {
                     break;
@@ -121,22 +133,30 @@ bool MatchFrom(std::string_view pattern, std::string_view text, std::size_t at, 
                 return false;
             }
             position += length;
-            continue;
-        }
-        bool found = false;
-        for (std::size_t start = position; start <= text.size(); ++start) {
-            const std::size_t length = SegmentAt(segment, text, start, last);
-            if (length != std::string_view::npos) {
-                position = start + length;
-                found = true;
-                break;
+        } else {
+            bool found = false;
+            for (std::size_t from = position; from <= text.size(); ++from) {
+                // Most starts fail on the first character.
+                if (!segment.empty() && segment[0] != '^' && from < text.size() &&
+                    text[from] != segment[0]) {
+                    continue;
+                }
+                const std::size_t length = SegmentAt(segment, text, from, last);
+                if (length != std::string_view::npos) {
+                    position = from + length;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                return false;
             }
         }
-        if (!found) {
-            return false;
+        if (last) {
+            return true;
         }
+        start = star + 1;
     }
-    return true;
 }
 
 bool DomainsAllow(const DomainList& domains, std::string_view host) {
@@ -181,17 +201,36 @@ std::pair<std::size_t, std::size_t> HostSpan(std::string_view address) {
     return {start, end};
 }
 
+// Whether a rule of `index` that could match an address of these tokens does: the rules
+// filed under one of the tokens, and those filed under none.
+template <typename Index, typename Matches>
+bool AnyInIndex(const Index& index, const std::vector<std::uint64_t>& tokens, Matches matches) {
+    if (std::any_of(index.untokened.begin(), index.untokened.end(), matches)) {
+        return true;
+    }
+    for (const std::uint64_t token : tokens) {
+        auto at = std::lower_bound(index.byToken.begin(), index.byToken.end(),
+                                   std::pair<std::uint64_t, std::uint32_t>(token, 0));
+        for (; at != index.byToken.end() && at->first == token; ++at) {
+            if (matches(at->second)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-bool PatternMatches(const NetworkRule& rule, std::string_view address, std::size_t hostStart,
-                    std::size_t hostEnd) {
-    if (!rule.domainAnchor) {
-        return MatchFrom(rule.pattern, address, 0, rule.startAnchor, rule.endAnchor);
+bool PatternMatches(std::string_view pattern, bool domainAnchor, bool startAnchor, bool endAnchor,
+                    std::string_view address, std::size_t hostStart, std::size_t hostEnd) {
+    if (!domainAnchor) {
+        return MatchFrom(pattern, address, 0, startAnchor, endAnchor);
     }
     // "||": at the host's start or after any dot within it.
     for (std::size_t at = hostStart; at < hostEnd; ++at) {
         if ((at == hostStart || address[at - 1] == '.') &&
-            MatchFrom(rule.pattern, address, at, true, rule.endAnchor)) {
+            MatchFrom(pattern, address, at, true, endAnchor)) {
             return true;
         }
     }
@@ -202,135 +241,156 @@ struct RequestFilter::Candidate {
     std::string_view address;
     std::string lower;
     std::pair<std::size_t, std::size_t> host;
-    std::string pageHost;
+    std::string_view pageHost;
     bool thirdParty = false;
     KindMask kind = 0;
-    std::vector<std::uint64_t> tokens;
+    std::vector<std::uint64_t> tokens; // sorted, each once
+
+    explicit Candidate(std::string_view text) : address(text), lower(Lower(text)) {
+        host = HostSpan(lower);
+        ForEachAddressToken(lower,
+                            [&](std::string_view token) { tokens.push_back(TokenHash(token)); });
+        std::sort(tokens.begin(), tokens.end());
+        tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+    }
+    std::string_view Host() const {
+        return std::string_view(lower).substr(host.first, host.second - host.first);
+    }
 };
 
 RequestFilter::RequestFilter(const std::vector<const FilterList*>& lists) {
+    // Each rule is filed under its rarest token, so that a request meets few rules that
+    // cannot match it: tokens such as "com" or "js" are in nearly every address.
+    std::unordered_map<std::uint64_t, std::uint32_t> frequency;
     for (const FilterList* list : lists) {
         for (const NetworkRule& rule : list->network) {
-            Add(rule);
+            ForEachRuleToken(rule.pattern, rule.domainAnchor || rule.startAnchor, rule.endAnchor,
+                             [&](std::string_view token) { ++frequency[TokenHash(token)]; });
         }
     }
+    for (const FilterList* list : lists) {
+        for (const NetworkRule& rule : list->network) {
+            Rule compact;
+            compact.pattern = static_cast<std::uint32_t>(patterns_.size());
+            compact.patternSize = static_cast<std::uint32_t>(rule.pattern.size());
+            patterns_ += rule.pattern;
+            if (!rule.domains.included.empty() || !rule.domains.excluded.empty()) {
+                domains_.push_back(rule.domains);
+                compact.domains = static_cast<std::uint32_t>(domains_.size());
+            }
+            compact.kinds = rule.kinds;
+            compact.party = rule.party;
+            compact.flags = static_cast<std::uint8_t>(
+                (rule.domainAnchor ? kDomainAnchor : 0) | (rule.startAnchor ? kStartAnchor : 0) |
+                (rule.endAnchor ? kEndAnchor : 0) | (rule.exception ? kException : 0) |
+                (rule.important ? kImportant : 0) | (rule.matchCase ? kMatchCase : 0) |
+                (rule.hidingOff ? kHidingOff : 0) |
+                (rule.genericHidingOff ? kGenericHidingOff : 0));
+            const auto id = static_cast<std::uint32_t>(rules_.size());
+            rules_.push_back(compact);
+
+            std::uint64_t token = 0;
+            std::uint32_t rarest = UINT32_MAX;
+            ForEachRuleToken(rule.pattern, rule.domainAnchor || rule.startAnchor, rule.endAnchor,
+                             [&](std::string_view text) {
+                                 const std::uint64_t hash = TokenHash(text);
+                                 if (frequency[hash] < rarest) {
+                                     rarest = frequency[hash];
+                                     token = hash;
+                                 }
+                             });
+            const auto file = [&](Index& index) {
+                if (rarest == UINT32_MAX) {
+                    index.untokened.push_back(id);
+                } else {
+                    index.byToken.emplace_back(token, id);
+                }
+            };
+            const bool pageLevel = (rule.kinds & MaskOf(RequestKind::Document)) != 0 ||
+                                   rule.hidingOff || rule.genericHidingOff;
+            if (rule.exception && pageLevel) {
+                file(pageExceptions_);
+            }
+            if ((rule.kinds & ~MaskOf(RequestKind::Document)) != 0 || !rule.exception) {
+                file(rule.exception ? exceptions_ : blocking_);
+            }
+        }
+    }
+    for (Index* index : {&blocking_, &exceptions_, &pageExceptions_}) {
+        std::sort(index->byToken.begin(), index->byToken.end());
+        index->byToken.shrink_to_fit();
+        index->untokened.shrink_to_fit();
+    }
+    patterns_.shrink_to_fit();
+    rules_.shrink_to_fit();
 }
 
-void RequestFilter::Add(const NetworkRule& rule) {
-    const auto id = static_cast<std::uint32_t>(rules_.size());
-    rules_.push_back(rule);
-    if (rule.exception && (rule.hidingOff || rule.genericHidingOff)) {
-        hidingExceptions_.push_back(id);
+bool RequestFilter::RuleMatches(const Rule& rule, const Candidate& candidate) const {
+    if ((rule.party == Party::Third && !candidate.thirdParty) ||
+        (rule.party == Party::First && candidate.thirdParty) ||
+        (rule.domains != 0 && !DomainsAllow(domains_[rule.domains - 1], candidate.pageHost))) {
+        return false;
     }
-    if (rule.exception && (rule.kinds & MaskOf(RequestKind::Document)) != 0) {
-        documentExceptions_.push_back(id);
-    }
-    if ((rule.kinds & ~MaskOf(RequestKind::Document)) == 0 && rule.exception) {
-        return; // a page-level exception only
-    }
-    Index& index = rule.exception ? exceptions_ : blocking_;
-    const std::uint64_t token = RuleToken(rule);
-    if (token == 0) {
-        index.untokened.push_back(id);
-    } else {
-        index.byToken[token].push_back(id);
-    }
+    return PatternMatches(std::string_view(patterns_).substr(rule.pattern, rule.patternSize),
+                          (rule.flags & kDomainAnchor) != 0, (rule.flags & kStartAnchor) != 0,
+                          (rule.flags & kEndAnchor) != 0,
+                          (rule.flags & kMatchCase) != 0 ? candidate.address : candidate.lower,
+                          candidate.host.first, candidate.host.second);
 }
 
-bool RequestFilter::AnyMatches(const Index& index, const Candidate& request,
+bool RequestFilter::AnyMatches(const Index& index, const Candidate& candidate,
                                bool importantOnly) const {
-    const auto matches = [&](std::uint32_t id) {
-        const NetworkRule& rule = rules_[id];
-        if ((rule.kinds & request.kind) == 0 || (importantOnly && !rule.important) ||
-            (rule.party == Party::Third && !request.thirdParty) ||
-            (rule.party == Party::First && request.thirdParty) ||
-            !DomainsAllow(rule.domains, request.pageHost)) {
-            return false;
-        }
-        return PatternMatches(rule, rule.matchCase ? request.address : request.lower,
-                              request.host.first, request.host.second);
-    };
-    if (std::any_of(index.untokened.begin(), index.untokened.end(), matches)) {
-        return true;
-    }
-    for (const std::uint64_t token : request.tokens) {
-        const auto found = index.byToken.find(token);
-        if (found != index.byToken.end() &&
-            std::any_of(found->second.begin(), found->second.end(), matches)) {
-            return true;
-        }
-    }
-    return false;
+    return AnyInIndex(index, candidate.tokens, [&](std::uint32_t id) {
+        const Rule& rule = rules_[id];
+        return (rule.kinds & candidate.kind) != 0 &&
+               (!importantOnly || (rule.flags & kImportant) != 0) && RuleMatches(rule, candidate);
+    });
 }
 
 bool RequestFilter::Blocks(const FilterRequest& request) const {
     if (rules_.empty()) {
         return false;
     }
-    Candidate candidate;
-    candidate.address = request.address;
-    candidate.lower = Lower(request.address);
-    candidate.host = HostSpan(candidate.lower);
-    const std::string_view host =
-        std::string_view(candidate.lower)
-            .substr(candidate.host.first, candidate.host.second - candidate.host.first);
     // A top-level page is its own page.
-    candidate.pageHost = request.kind == RequestKind::Document || request.page.empty()
-                             ? std::string(host)
-                             : HostOfAddress(request.page);
-    candidate.thirdParty = SiteOf(host) != SiteOf(candidate.pageHost);
-    candidate.kind = MaskOf(request.kind);
-    for (std::size_t i = 0; i < candidate.lower.size();) {
-        if (!IsTokenCharacter(candidate.lower[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < candidate.lower.size() && IsTokenCharacter(candidate.lower[end])) {
-            ++end;
-        }
-        candidate.tokens.push_back(TokenHash(std::string_view(candidate.lower).substr(i, end - i)));
-        i = end;
-    }
-    std::sort(candidate.tokens.begin(), candidate.tokens.end());
-    candidate.tokens.erase(std::unique(candidate.tokens.begin(), candidate.tokens.end()),
-                           candidate.tokens.end());
-
-    const std::string_view page = request.kind == RequestKind::Document || request.page.empty()
-                                      ? request.address
-                                      : request.page;
-    if (PageException(page, nullptr)) {
+    const bool ownPage = request.kind == RequestKind::Document || request.page.empty();
+    const std::string_view page = ownPage ? request.address : request.page;
+    if (PageException(page, 0)) {
         return false;
     }
+    Candidate candidate(request.address);
+    const std::string pageHost = ownPage ? std::string(candidate.Host()) : HostOfAddress(page);
+    candidate.pageHost = pageHost;
+    candidate.thirdParty = SiteOf(candidate.Host()) != SiteOf(pageHost);
+    candidate.kind = MaskOf(request.kind);
     if (!AnyMatches(blocking_, candidate, false)) {
         return false;
     }
     return AnyMatches(blocking_, candidate, true) || !AnyMatches(exceptions_, candidate, false);
 }
 
-bool RequestFilter::PageException(std::string_view page, bool NetworkRule::*flag) const {
-    const std::vector<std::uint32_t>& ids =
-        flag == nullptr ? documentExceptions_ : hidingExceptions_;
-    if (ids.empty()) {
+// `flag` 0: an exception of the page as a document; otherwise one with that flag.
+bool RequestFilter::PageException(std::string_view page, std::uint8_t flag) const {
+    if (pageExceptions_.byToken.empty() && pageExceptions_.untokened.empty()) {
         return false;
     }
-    const std::string lower = Lower(page);
-    const auto host = HostSpan(lower);
-    const std::string pageHost = lower.substr(host.first, host.second - host.first);
-    return std::any_of(ids.begin(), ids.end(), [&](std::uint32_t id) {
-        const NetworkRule& rule = rules_[id];
-        return (flag == nullptr || rule.*flag) && DomainsAllow(rule.domains, pageHost) &&
-               PatternMatches(rule, rule.matchCase ? page : std::string_view(lower), host.first,
-                              host.second);
+    Candidate candidate(page);
+    const std::string pageHost(candidate.Host());
+    candidate.pageHost = pageHost;
+    candidate.kind = MaskOf(RequestKind::Document);
+    return AnyInIndex(pageExceptions_, candidate.tokens, [&](std::uint32_t id) {
+        const Rule& rule = rules_[id];
+        const bool wanted =
+            flag == 0 ? (rule.kinds & candidate.kind) != 0 : (rule.flags & flag) != 0;
+        return wanted && RuleMatches(rule, candidate);
     });
 }
 
 bool RequestFilter::HidingOff(std::string_view page) const {
-    return PageException(page, &NetworkRule::hidingOff);
+    return PageException(page, kHidingOff);
 }
 
 bool RequestFilter::GenericHidingOff(std::string_view page) const {
-    return PageException(page, &NetworkRule::genericHidingOff) || HidingOff(page);
+    return PageException(page, kGenericHidingOff) || HidingOff(page);
 }
 
 } // namespace zefra

@@ -34,26 +34,38 @@ public:
     std::size_t RuleCount() const { return rules_.size(); }
 
 private:
+    // A rule as the filter keeps it: its pattern in one shared text, its page domains
+    // (rarely any) in a table of their own.
+    struct Rule {
+        std::uint32_t pattern = 0; // offset in patterns_
+        std::uint32_t patternSize = 0;
+        std::uint32_t domains = 0; // index in domains_ + 1; 0: none
+        KindMask kinds = 0;
+        Party party = Party::Any;
+        std::uint8_t flags = 0;
+    };
+    // The rules that hold a token, sorted by it, and those that hold none.
     struct Index {
-        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byToken;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> byToken;
         std::vector<std::uint32_t> untokened;
     };
-    struct Candidate; // the request as the rules see it
+    struct Candidate; // a request or a page as the rules see it
 
-    void Add(const NetworkRule& rule);
-    bool AnyMatches(const Index& index, const Candidate& request, bool importantOnly) const;
-    bool PageException(std::string_view page, bool NetworkRule::*flag) const;
+    bool RuleMatches(const Rule& rule, const Candidate& candidate) const;
+    bool AnyMatches(const Index& index, const Candidate& candidate, bool importantOnly) const;
+    bool PageException(std::string_view page, std::uint8_t flag) const;
 
-    std::vector<NetworkRule> rules_;
+    std::string patterns_;
+    std::vector<DomainList> domains_;
+    std::vector<Rule> rules_;
     Index blocking_;
     Index exceptions_;
-    std::vector<std::uint32_t> documentExceptions_; // whole pages let through
-    std::vector<std::uint32_t> hidingExceptions_;
+    Index pageExceptions_; // whole pages let through, or their hiding switched off
 };
 
-// Whether a rule's pattern and anchors match `address`, whose host spans
-// [hostStart, hostEnd). `address` is in lower case unless the rule matches case.
-bool PatternMatches(const NetworkRule& rule, std::string_view address, std::size_t hostStart,
-                    std::size_t hostEnd);
+// Whether a pattern (the syntax's, without its anchors) matches `address`, whose host
+// spans [hostStart, hostEnd). `address` is in lower case unless the pattern matches case.
+bool PatternMatches(std::string_view pattern, bool domainAnchor, bool startAnchor, bool endAnchor,
+                    std::string_view address, std::size_t hostStart, std::size_t hostEnd);
 
 } // namespace zefra

@@ -35,7 +35,8 @@ TEST(FilterRules, ReadsEachPartOfARule) {
         {"||a.test^$unknown-option", false, ""},
         {"||a.test^$csp=script-src 'none'", false, ""},
         {"||a.test^$domain=b.*", false, ""},
-        {"$script", false, ""}, // everything everywhere is no rule
+        {"*", false, ""}, // everything everywhere is no rule
+        {"$ping,third-party", true, ""},
         {"$script,domain=a.test", true, ""},
         {"||a.test^$elemhide", false, ""}, // switches hiding off, so an exception only
         {"a.test##x{color:red}", false, ""},
