@@ -40,6 +40,9 @@ install(TARGETS zefra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET zefra-config)
   install(TARGETS zefra-config RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+if(DEFINED ZEFRA_FILTERS_DIR)
+  install(DIRECTORY ${ZEFRA_FILTERS_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zefra/filters)
+endif()
 install(FILES ${_zefra_packaging}/${ZEFRA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_zefra_packaging}/${ZEFRA_APP_ID}.svg

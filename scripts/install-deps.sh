@@ -24,6 +24,9 @@ packages=(
     # the Windows build (mingw-w64, GoogleTest from source), its tests under Wine and
     # its installer
     g++-mingw-w64-x86-64-posix wine wine64 googletest nsis
+    # the ad-filter lists: EasyList from this package, the Chinese list from npm's
+    # registry (scripts/fetch-lists.sh: curl, openssl, python3)
+    webext-ublock-origin-firefox python3
 )
 
 missing=()
@@ -33,6 +36,7 @@ for p in "${packages[@]}"; do
     fi
 done
 if [ ${#missing[@]} -eq 0 ]; then
+    bash "$(dirname "$0")/fetch-lists.sh"
     exit 0
 fi
 
@@ -44,3 +48,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+bash "$(dirname "$0")/fetch-lists.sh"
