@@ -17,6 +17,11 @@ std::string Usage() {
            kConfigServerHost +
            "/config.asp and ends when it cannot.\n"
            "\n"
+           "Ad filtering (the window's 广告过滤 box) is on by default; the choice is kept\n"
+           "as ad-filter=on or ad-filter=off in settings.txt of Zefra's data folder, and\n"
+           "newer filter lists there (filters/easylist.txt, filters/adguard-chinese.txt)\n"
+           "are used in place of the shipped ones.\n"
+           "\n"
            "  --help     show this text and end\n"
            "  --version  show the version and end\n";
 }

@@ -41,6 +41,17 @@ std::string ListProblem(const FilterList& list, std::size_t size) {
     return {};
 }
 
+FilterList PopupRules(const FilterList& list) {
+    FilterList popups;
+    for (const NetworkRule& rule : list.network) {
+        if ((rule.kinds & MaskOf(RequestKind::Popup)) != 0 ||
+            (rule.exception && (rule.kinds & MaskOf(RequestKind::Document)) != 0)) {
+            popups.network.push_back(rule);
+        }
+    }
+    return popups;
+}
+
 LoadedLists LoadFilterLists(ListFileStore& files, const std::filesystem::path& shippedFolder,
                             const std::filesystem::path& userFolder) {
     LoadedLists loaded;

@@ -35,4 +35,9 @@ struct LoadedLists {
 LoadedLists LoadFilterLists(ListFileStore& files, const std::filesystem::path& shippedFolder,
                             const std::filesystem::path& userFolder);
 
+// The rules of `list` that decide on a page's new windows: those for pop-ups, and the
+// exceptions that let a whole page through. A small part of a list, for the process that
+// opens windows and loads no page.
+FilterList PopupRules(const FilterList& list);
+
 } // namespace zefra

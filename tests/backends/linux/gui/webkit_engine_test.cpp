@@ -25,7 +25,8 @@ TEST(WebEngine, OnlyWebAddressesOfNewWindowsGoToTheDefaultBrowser) {
     const std::string base = folder.get();
     std::vector<Text> opened;
     {
-        linux_backend::WebEngine engine({base + "/data", base + "/cache"});
+        linux_backend::WebEngine engine(
+            {.dataDirectory = base + "/data", .cacheDirectory = base + "/cache"});
         GtkWidget* window = gtk_window_new();
         GtkWidget* view =
             engine.CreateView([&](const Text& address) { opened.push_back(address); });

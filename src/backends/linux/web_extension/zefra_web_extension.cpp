@@ -1,0 +1,264 @@
+// Zefra's web process extension: the core's ad filter applied where the engine makes its
+// requests. Every request a page or any of its frames sends is asked of the request
+// filter and dropped when blocked; every frame gets the element-hiding style sheet of
+// its host; the number of requests kept out of the current page goes to the view.
+// The lists are read on a thread of their own when the process starts, so the first
+// page is not held up; until they are ready nothing is blocked, and the view is told
+// when they are (the program's Play waits for that).
+//
+// Initialisation data from the program: "(ssb)": the shipped lists' folder, the user's
+// lists' folder, whether filtering is on. The message "zefra-filtering" (a boolean)
+// switches it for every page from then on.
+#include "backends/linux/posix_list_file_store.h"
+#include "backends/linux/request_kind.h"
+#include "filtering/element_hiding.h"
+#include "filtering/filter_lists.h"
+#include "filtering/host_names.h"
+#include "filtering/request_filter.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <webkit/webkit-web-process-extension.h>
+
+namespace {
+
+using namespace zefra;
+
+struct Filters {
+    RequestFilter requests;
+    ElementHiding hiding;
+};
+
+// Per page: the requests kept out since its last document, and whether the view has
+// been told the latest figure.
+struct PageState {
+    unsigned blocked = 0;
+    bool reportPending = false;
+};
+
+class Extension {
+public:
+    void Start(WebKitWebProcessExtension* extension, GVariant* data) {
+        const char* shipped = "";
+        const char* user = "";
+        gboolean enabled = TRUE;
+        if (data != nullptr && g_variant_is_of_type(data, G_VARIANT_TYPE("(ssb)"))) {
+            g_variant_get(data, "(&s&sb)", &shipped, &user, &enabled);
+        }
+        enabled_ = enabled != FALSE;
+        debug_ = std::getenv("ZEFRA_FILTER_DEBUG") != nullptr;
+        loader_ = std::jthread([this, shipped = std::string(shipped), user = std::string(user)] {
+            linux_backend::PosixListFileStore files;
+            LoadedLists loaded = LoadFilterLists(files, shipped, user);
+            std::vector<const FilterList*> lists;
+            for (const FilterList& list : loaded.lists) {
+                lists.push_back(&list);
+            }
+            auto filters = std::make_shared<const Filters>(
+                Filters{RequestFilter(lists), ElementHiding(lists)});
+            {
+                std::lock_guard lock(mutex_);
+                filters_ = std::move(filters);
+            }
+            // The pages hear of it on the main thread.
+            g_idle_add_full(G_PRIORITY_DEFAULT, &Extension::OnReady, this, nullptr);
+        });
+        world_ = webkit_script_world_new_with_name("zefra-hiding");
+        g_signal_connect(world_, "window-object-cleared", G_CALLBACK(&Extension::OnWindowCleared),
+                         this);
+        g_signal_connect(extension, "page-created", G_CALLBACK(&Extension::OnPageCreated), this);
+        g_signal_connect(extension, "user-message-received", G_CALLBACK(&Extension::OnMessage),
+                         this);
+    }
+
+private:
+    std::shared_ptr<const Filters> Current() const {
+        std::lock_guard lock(mutex_);
+        return filters_;
+    }
+
+    static gboolean OnReady(gpointer self) {
+        auto* extension = static_cast<Extension*>(self);
+        for (auto& [page, state] : extension->pages_) {
+            extension->Report(page);
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    static void OnPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer self) {
+        auto* extension = static_cast<Extension*>(self);
+        extension->pages_[page] = {};
+        g_object_weak_ref(
+            G_OBJECT(page),
+            +[](gpointer self, GObject* gone) {
+                static_cast<Extension*>(self)->pages_.erase(reinterpret_cast<WebKitWebPage*>(gone));
+            },
+            self);
+        g_signal_connect(page, "send-request", G_CALLBACK(&Extension::OnSendRequest), self);
+        extension->Report(page);
+    }
+
+    static void OnMessage(WebKitWebProcessExtension*, WebKitUserMessage* message, gpointer self) {
+        GVariant* value = webkit_user_message_get_parameters(message);
+        if (g_strcmp0(webkit_user_message_get_name(message), "zefra-filtering") == 0 &&
+            value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) {
+            static_cast<Extension*>(self)->enabled_ = g_variant_get_boolean(value) != FALSE;
+        }
+    }
+
+    static gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request,
+                                  WebKitURIResponse*, gpointer self) {
+        return static_cast<Extension*>(self)->Decide(page, request) ? TRUE : FALSE;
+    }
+
+    bool Decide(WebKitWebPage* page, WebKitURIRequest* request) {
+        const char* uri = webkit_uri_request_get_uri(request);
+        if (uri == nullptr) {
+            return false;
+        }
+        SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+        const char* destination =
+            headers != nullptr ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
+        const char* accept =
+            headers != nullptr ? soup_message_headers_get_one(headers, "Accept") : nullptr;
+        const char* pageUri = webkit_web_page_get_uri(page);
+        const bool mainFrameLoad = pageUri == nullptr || g_strcmp0(pageUri, uri) == 0;
+        const RequestKind kind = linux_backend::KindOfRequest(
+            destination ? destination : "", accept ? accept : "", uri, mainFrameLoad);
+        PageState& state = pages_[page];
+        if (kind == RequestKind::Document) {
+            state.blocked = 0; // a new page
+            Report(page);
+        }
+        bool blocked = false;
+        if (enabled_) {
+            if (const std::shared_ptr<const Filters> filters = Current()) {
+                blocked = filters->requests.Blocks({uri, pageUri ? pageUri : "", kind});
+            }
+        }
+        if (debug_) {
+            std::fprintf(stderr, "zefra: filter: %s %d %s (dest %s, accept %s, page %s)\n",
+                         blocked ? "blocked" : "allowed", static_cast<int>(kind), uri,
+                         destination ? destination : "-", accept ? accept : "-",
+                         pageUri ? pageUri : "-");
+        }
+        if (blocked) {
+            ++state.blocked;
+            Report(page);
+        }
+        return blocked;
+    }
+
+    // Tells the view, at most ten times a second, whether the lists are ready and how many
+    // requests of its page were kept out.
+    void Report(WebKitWebPage* page) {
+        PageState& state = pages_[page];
+        if (state.reportPending) {
+            return;
+        }
+        state.reportPending = true;
+        struct Pending {
+            Extension* extension;
+            WebKitWebPage* page;
+        };
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, 100,
+            +[](gpointer data) -> gboolean {
+                const auto* pending = static_cast<Pending*>(data);
+                const auto found = pending->extension->pages_.find(pending->page);
+                if (found != pending->extension->pages_.end()) {
+                    found->second.reportPending = false;
+                    const bool ready = pending->extension->Current() != nullptr;
+                    webkit_web_page_send_message_to_view(
+                        pending->page,
+                        webkit_user_message_new(
+                            "zefra-filter", g_variant_new("(bu)", ready, found->second.blocked)),
+                        nullptr, nullptr, nullptr);
+                }
+                return G_SOURCE_REMOVE;
+            },
+            new Pending{this, page}, +[](gpointer data) { delete static_cast<Pending*>(data); });
+    }
+
+    static void OnWindowCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                                gpointer self) {
+        static_cast<Extension*>(self)->Hide(world, page, frame);
+    }
+
+    // The frame's document gets the hiding rules of its host as a style sheet of its own,
+    // which the page's scripts cannot see from their world.
+    void Hide(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame) {
+        const std::shared_ptr<const Filters> filters = Current();
+        const char* uri = webkit_frame_get_uri(frame);
+        if (!enabled_ || filters == nullptr || uri == nullptr || filters->requests.HidingOff(uri)) {
+            return;
+        }
+        const std::string host = HostOfAddress(uri);
+        if (host.empty()) {
+            return;
+        }
+        const bool generic = !filters->requests.GenericHidingOff(uri);
+        const std::string sheet = SheetFor(*filters, host, generic);
+        if (sheet.empty()) {
+            return;
+        }
+        JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+        JSCValue* text = jsc_value_new_string(context, sheet.c_str());
+        jsc_context_set_value(context, "zefraHidingRules", text);
+        g_object_unref(text);
+        JSCValue* result = jsc_context_evaluate(
+            context,
+            "(() => { const sheet = new CSSStyleSheet(); sheet.replaceSync(zefraHidingRules);"
+            " document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet]; })()",
+            -1);
+        if (debug_) {
+            JSCException* exception = jsc_context_get_exception(context);
+            std::fprintf(stderr, "zefra: filter: hiding %zu bytes in %s%s%s\n", sheet.size(), uri,
+                         exception ? ": " : "",
+                         exception ? jsc_exception_get_message(exception) : "");
+        }
+        g_object_unref(result);
+        g_object_unref(context);
+    }
+
+    // The sheets of the last hosts, as frames of one page mostly share a few.
+    const std::string& SheetFor(const Filters& filters, const std::string& host, bool generic) {
+        const std::string key = host + (generic ? "+" : "-");
+        auto found = sheets_.find(key);
+        if (found == sheets_.end()) {
+            if (sheets_.size() >= 16) {
+                sheets_.clear();
+            }
+            found = sheets_.emplace(key, filters.hiding.StyleSheetFor(host, generic)).first;
+        }
+        return found->second;
+    }
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<const Filters> filters_; // null until the lists are read
+    std::atomic<bool> enabled_{true};
+    bool debug_ = false;
+    WebKitScriptWorld* world_ = nullptr;
+    std::unordered_map<WebKitWebPage*, PageState> pages_;
+    std::unordered_map<std::string, std::string> sheets_;
+    std::jthread loader_;
+};
+
+Extension& TheExtension() {
+    static Extension extension;
+    return extension;
+}
+
+} // namespace
+
+extern "C" G_MODULE_EXPORT void
+webkit_web_process_extension_initialize_with_user_data(WebKitWebProcessExtension* extension,
+                                                       const GVariant* data) {
+    TheExtension().Start(extension, const_cast<GVariant*>(data));
+}
