@@ -3,6 +3,7 @@
 #include "backends/linux/gbk_utf8.h"
 #include "backends/linux/renderer_choice.h"
 #include "backends/system_ports.h"
+#include "filtering/filter_setting.h"
 #include "text/messages.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ constexpr int kDesignWidth = 900;
 constexpr int kDesignHeight = 567;
 constexpr char kTitle[] = "Zefra1.0-免费无广告";
 constexpr char kCaption[] = "信息：";
+constexpr char kFilterLabel[] = "广告过滤";
 constexpr const char* kClearRecentLinks = kClearRecentLinksText;
 enum RecentColumn { kRecentText, kRecentClears };
 
@@ -203,6 +205,7 @@ void GtkGuiHost::BuildWindow() {
     }
     gtk_check_button_set_active(GTK_CHECK_BUTTON(widgets_[Control::Radio1]), TRUE);
     gtk_widget_set_sensitive(widgets_[Control::Button3], FALSE);
+    ConnectFilter(content);
     ConnectFullScreen();
     geometry_[Control::Timer1] = {704, 520, 40, 24};
 }
@@ -220,6 +223,7 @@ void GtkGuiHost::LoadMainWindow(const MainWindowEvents& events) {
                          host->recentLinks_->Add(
                              gtk_editable_get_text(GTK_EDITABLE(host->widgets_[Control::Edit1])));
                          host->ShowRecentLinks();
+                         host->WaitForFilters();
                          host->SetBusy(true);
                          host->events_.playClicked();
                          host->SetBusy(false);
@@ -311,6 +315,93 @@ void GtkGuiHost::ShowWindow() {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
     if (surface != nullptr) {
         g_signal_connect(surface, "layout", G_CALLBACK(&GtkGuiHost::OnLayout), this);
+    }
+    if (!listProblems_.empty()) {
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            +[](gpointer self) -> gboolean {
+                static_cast<GtkGuiHost*>(self)->TellListProblems();
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+    }
+}
+
+void GtkGuiHost::ConnectFilter(GtkWidget* group) {
+    const std::filesystem::path settings =
+        std::filesystem::path(engine_->DataFolder()) / kSettingsFileName;
+    engine_->SetFiltering(ReadFilteringOn(SystemListFileStore(), settings));
+    // Beside the variants, under the buttons' column: the layout rule moves the group
+    // box, and these with it.
+    filterBox_ = gtk_check_button_new_with_label(kFilterLabel);
+    filterCount_ = gtk_label_new("");
+    gtk_label_set_xalign(GTK_LABEL(filterCount_), 0);
+    for (GtkWidget* widget : {filterBox_, filterCount_}) {
+        gtk_widget_add_css_class(widget, "zefra-control");
+    }
+    gtk_widget_set_size_request(filterBox_, 90, 16);
+    gtk_fixed_put(GTK_FIXED(group), filterBox_, 643, 56);
+    gtk_widget_set_size_request(filterCount_, 124, 16);
+    gtk_fixed_put(GTK_FIXED(group), filterCount_, 735, 56);
+    gtk_check_button_set_active(GTK_CHECK_BUTTON(filterBox_), engine_->Filter().on);
+    g_signal_connect(filterBox_, "toggled", G_CALLBACK(+[](GtkCheckButton* box, gpointer self) {
+                         auto* host = static_cast<GtkGuiHost*>(self);
+                         const bool on = gtk_check_button_get_active(box) != FALSE;
+                         host->engine_->SetFiltering(on);
+                         SaveFilteringOn(SystemListFileStore(),
+                                         std::filesystem::path(host->engine_->DataFolder()) /
+                                             kSettingsFileName,
+                                         on);
+                     }),
+                     this);
+    engine_->OnFilterChange([this] { ShowFilterStatus(); });
+    engine_->OnListProblems([this](const std::vector<std::string>& problems) {
+        for (const std::string& problem : problems) {
+            std::fprintf(stderr, "zefra: filter lists: %s\n", problem.c_str());
+            listProblems_ += "\n" + problem;
+        }
+        if (shown_) {
+            TellListProblems();
+        }
+    });
+    ShowFilterStatus();
+}
+
+void GtkGuiHost::ShowFilterStatus() {
+    const FilterStatus& status = engine_->Filter();
+    std::string text;
+    if (status.on) {
+        text = status.ready ? "已拦截 " + std::to_string(status.blocked) : "过滤列表载入中";
+    }
+    gtk_label_set_text(GTK_LABEL(filterCount_), text.c_str());
+}
+
+void GtkGuiHost::TellListProblems() {
+    if (listProblems_.empty()) {
+        return;
+    }
+    const std::string problems = std::move(listProblems_);
+    listProblems_.clear();
+    ShowMessage(Messages(SystemCodePage()).filterListProblems + GbkFromUtf8(problems));
+}
+
+void GtkGuiHost::WaitForFilters() {
+    // Without a page, the next one's process reads the lists as it starts.
+    const FilterStatus& status = engine_->Filter();
+    if (!status.on || status.ready || !status.heard) {
+        return;
+    }
+    // The page's process reads its lists in a fraction of a second after it starts.
+    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    const guint wake = g_timeout_add(
+        100, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!engine_->Filter().ready && g_get_monotonic_time() < deadline) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    g_source_remove(wake);
+    if (!engine_->Filter().ready && !filterWaitTold_) {
+        filterWaitTold_ = true;
+        ShowMessage(Messages(SystemCodePage()).filterListsNotReady);
     }
 }
 

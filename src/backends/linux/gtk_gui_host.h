@@ -77,6 +77,12 @@ private:
     // The link box offers the links played before (a completion popup, also on Down).
     void ConnectRecentLinks();
     void ShowRecentLinks();
+    // The ad filter's box and count, beside the variants; the choice is remembered.
+    void ConnectFilter(GtkWidget* group);
+    void ShowFilterStatus();
+    // Before a play: the page's process has read its lists, or the user is told why not.
+    void WaitForFilters();
+    void TellListProblems();
     static void OnLayout(GdkSurface* surface, int width, int height, void* self);
 
     EngineOptions options_;
@@ -111,6 +117,10 @@ private:
     bool leftFullScreen_ = false;
     std::unique_ptr<RecentLinks> recentLinks_; // from LoadMainWindow on
     GtkListStore* recentModel_ = nullptr;      // the links, then the entry that clears them
+    GtkWidget* filterBox_ = nullptr;
+    GtkWidget* filterCount_ = nullptr;
+    std::string listProblems_; // to tell once the window shows
+    bool filterWaitTold_ = false;
 };
 
 } // namespace zefra::linux_backend

@@ -33,6 +33,7 @@ struct EngineOptions {
 // What the ad filter has done on the current page, for the window to show.
 struct FilterStatus {
     bool on = true;
+    bool heard = false;   // a page's process has reported
     bool ready = false;   // the page's process has read its lists
     unsigned blocked = 0; // requests and new windows kept out of the current page
 };

@@ -25,8 +25,12 @@ TEST(WebEngine, OnlyWebAddressesOfNewWindowsGoToTheDefaultBrowser) {
     const std::string base = folder.get();
     std::vector<Text> opened;
     {
-        linux_backend::WebEngine engine(
-            {.dataDirectory = base + "/data", .cacheDirectory = base + "/cache"});
+        linux_backend::EngineOptions options;
+        options.dataDirectory = base + "/data";
+        options.cacheDirectory = base + "/cache";
+        linux_backend::WebEngine engine(options);
+        // The schemes alone: the ad filter's gate would hold windows opened without a click.
+        engine.SetFiltering(false);
         GtkWidget* window = gtk_window_new();
         GtkWidget* view =
             engine.CreateView([&](const Text& address) { opened.push_back(address); });
