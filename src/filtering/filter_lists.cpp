@@ -6,16 +6,10 @@ namespace zefra {
 
 namespace {
 
-// The list of `file`, or why there is none.
-std::optional<FilterList> ReadList(ListFileStore& files, const std::filesystem::path& file,
-                                   std::string& problem) {
-    const std::optional<std::string> text = files.Read(file, kMaxListBytes + 1);
+// The list of `text` (nothing when it could not be read), or why there is none.
+std::optional<FilterList> ListOf(const std::optional<std::string>& text, std::string& problem) {
     if (!text) {
         problem = "cannot be read";
-        return std::nullopt;
-    }
-    if (text->empty()) {
-        problem = "is empty or missing";
         return std::nullopt;
     }
     FilterList list = ParseFilterList(*text);
@@ -57,21 +51,27 @@ LoadedLists LoadFilterLists(ListFileStore& files, const std::filesystem::path& s
     LoadedLists loaded;
     for (const char* name : kShippedListNames) {
         std::string problem;
-        const std::filesystem::path user = userFolder / name;
-        std::error_code error;
-        if (!userFolder.empty() && std::filesystem::exists(user, error)) {
-            if (std::optional<FilterList> list = ReadList(files, user, problem)) {
-                loaded.lists.push_back(std::move(*list));
-                continue;
+        if (!userFolder.empty()) {
+            // Nothing there (or an empty file): the shipped list, without a word.
+            const std::optional<std::string> text =
+                files.Read(userFolder / name, kMaxListBytes + 1);
+            if (!text || !text->empty()) {
+                if (std::optional<FilterList> list = ListOf(text, problem)) {
+                    loaded.lists.push_back(std::move(*list));
+                    continue;
+                }
+                loaded.problems.push_back((userFolder / name).string() + " " + problem +
+                                          "; the list shipped with the program is used");
             }
-            loaded.problems.push_back(user.string() + " " + problem +
-                                      "; the list shipped with the program is used");
         }
-        if (std::optional<FilterList> list = ReadList(files, shippedFolder / name, problem)) {
+        const std::optional<std::string> text = files.Read(shippedFolder / name, kMaxListBytes + 1);
+        if (text && text->empty()) {
+            problem = "is missing";
+        } else if (std::optional<FilterList> list = ListOf(text, problem)) {
             loaded.lists.push_back(std::move(*list));
-        } else {
-            loaded.problems.push_back((shippedFolder / name).string() + " " + problem);
+            continue;
         }
+        loaded.problems.push_back((shippedFolder / name).string() + " " + problem);
     }
     return loaded;
 }

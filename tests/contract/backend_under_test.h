@@ -4,11 +4,13 @@
 // its platform is known to differ where the platform decides.
 #pragma once
 
+#include "filtering/filter_rules.h"
 #include "net/event_pump.h"
 #include "net/internet_api.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zefra::testing {
@@ -42,5 +44,18 @@ enum class CodePageDifference {
     LeadByteTakesAnyNextByte,
 };
 bool HasCodePageDifference(CodePageDifference difference);
+
+// The ad filter as the backend applies it to its engine's requests and frames: a request
+// described as the shared table does, turned into what the engine reports of it, and
+// decided there; a frame of `host`, and whether the backend's hiding for it holds
+// `selector`.
+class FilterEngineUnderTest {
+public:
+    virtual ~FilterEngineUnderTest() = default;
+    virtual bool Blocks(std::string_view address, std::string_view page, RequestKind kind) = 0;
+    virtual bool Hides(std::string_view host, std::string_view selector) = 0;
+};
+
+std::unique_ptr<FilterEngineUnderTest> MakeFilterEngineUnderTest(const FilterList& list);
 
 } // namespace zefra::testing

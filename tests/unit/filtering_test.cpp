@@ -1,6 +1,9 @@
+#include "fakes/fake_list_file_store.h"
 #include "filter_cases/filter_cases.h"
 #include "filtering/element_hiding.h"
+#include "filtering/filter_lists.h"
 #include "filtering/filter_rules.h"
+#include "filtering/filter_setting.h"
 #include "filtering/host_names.h"
 #include "filtering/popup_gate.h"
 #include "filtering/request_filter.h"
@@ -148,6 +151,84 @@ TEST(PopupGate, OneNewWindowPerUserActionAndNoneWithout) {
     EXPECT_FALSE(gate.Allow(true)); // a second window for the same click
     gate.NoteUserAction();
     EXPECT_TRUE(gate.Allow(true));
+}
+
+} // namespace
+} // namespace zefra
+
+namespace zefra {
+namespace {
+
+class FilterListsTest : public ::testing::Test {
+protected:
+    fakes::FakeListFileStore files;
+    const std::filesystem::path shipped = "shipped";
+    const std::filesystem::path user = "user";
+};
+
+// A newer list in the user's folder is input like any other: taken when usable, refused
+// with a word otherwise, and the shipped list kept.
+TEST_F(FilterListsTest, AUsersListReplacesTheShippedOneOnlyWhenUsable) {
+    files.files[shipped / "easylist.txt"] = "||shipped.test^\n";
+    files.files[shipped / "adguard-chinese.txt"] = "||chinese.test^\n";
+    std::string tooMany;
+    for (std::size_t i = 0; i <= kMaxListRules; ++i) {
+        tooMany += "||a" + std::to_string(i) + ".test^\n";
+    }
+    const struct {
+        const char* what;
+        std::optional<std::string> userList; // nothing: unreadable
+        const char* usedPattern;
+        const char* problem; // empty: none
+    } cases[] = {
+        {"none there", "", "shipped.test^", ""},
+        {"a usable one", "! newer\n||newer.test^\n", "newer.test^", ""},
+        {"one without a rule", "! only a comment\n##+js(x)\n", "shipped.test^",
+         "holds no rule that can be applied"},
+        {"an unreadable one", std::nullopt, "shipped.test^", "cannot be read"},
+        {"one too large", std::string(kMaxListBytes + 1, '!'), "shipped.test^",
+         "is larger than 16 MiB"},
+        {"one of too many rules", tooMany, "shipped.test^", "holds more than 150000 rules"},
+    };
+    for (const auto& c : cases) {
+        files.unreadable.clear();
+        files.files[user / "easylist.txt"] = c.userList.value_or("");
+        if (!c.userList) {
+            files.unreadable.insert(user / "easylist.txt");
+        }
+        const LoadedLists loaded = LoadFilterLists(files, shipped, user);
+        ASSERT_EQ(loaded.lists.size(), 2u) << c.what;
+        EXPECT_EQ(loaded.lists[0].network.at(0).pattern, c.usedPattern) << c.what;
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(loaded.problems.empty()) << c.what;
+        } else {
+            ASSERT_EQ(loaded.problems.size(), 1u) << c.what;
+            EXPECT_NE(loaded.problems[0].find(c.problem), std::string::npos) << loaded.problems[0];
+            EXPECT_NE(loaded.problems[0].find("shipped with the program is used"),
+                      std::string::npos);
+        }
+    }
+    files.files.erase(shipped / "adguard-chinese.txt");
+    const LoadedLists missing = LoadFilterLists(files, shipped, {});
+    EXPECT_EQ(missing.lists.size(), 1u);
+    EXPECT_EQ(missing.problems,
+              std::vector<std::string>{(shipped / "adguard-chinese.txt").string() + " is missing"});
+}
+
+TEST(FilterSetting, OnByDefaultRememberedAndOtherLinesKept) {
+    fakes::FakeListFileStore files;
+    const std::filesystem::path settings = "data/settings.txt";
+    EXPECT_TRUE(ReadFilteringOn(files, settings));
+    files.files[settings] = "other=1\nad-filter=off\n";
+    EXPECT_FALSE(ReadFilteringOn(files, settings));
+    ASSERT_TRUE(SaveFilteringOn(files, settings, true));
+    EXPECT_EQ(files.files[settings], "other=1\nad-filter=on\n");
+    ASSERT_TRUE(SaveFilteringOn(files, settings, false));
+    EXPECT_FALSE(ReadFilteringOn(files, settings));
+    files.files[settings] = "ad-filter=perhaps\r\n";
+    EXPECT_TRUE(ReadFilteringOn(files, settings)); // nothing readable: on
+    files.unreadable.insert(settings);
+    EXPECT_TRUE(ReadFilteringOn(files, settings));
 }
 
 } // namespace
