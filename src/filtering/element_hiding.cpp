@@ -14,6 +14,20 @@ bool ExcludedFor(const std::vector<std::string>& excluded, std::string_view host
     });
 }
 
+// ".name" or "#name": a selector that one class or id of an element decides.
+bool IsSingleName(std::string_view selector) {
+    return selector.size() > 1 && (selector[0] == '.' || selector[0] == '#') &&
+           std::all_of(selector.begin() + 1, selector.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+           });
+}
+
+void AddRule(std::string& sheet, std::string_view selector) {
+    sheet += selector;
+    sheet += "{display:none!important}\n";
+}
+
 // The host, then each of its parent domains.
 template <typename Visit>
 void ForEachDomainOf(std::string_view host, Visit visit) {
@@ -51,6 +65,11 @@ ElementHiding::ElementHiding(const std::vector<const FilterList*>& lists) {
             } else if (seenGeneric.insert(rule.selector).second) {
                 generic_.push_back(rule.selector);
             }
+        }
+    }
+    for (const std::string& selector : generic_) {
+        if (IsSingleName(selector)) {
+            genericByName_.insert(selector);
         }
     }
 }
@@ -107,8 +126,35 @@ std::vector<std::string_view> ElementHiding::SelectorsFor(std::string_view host,
 std::string ElementHiding::StyleSheetFor(std::string_view host, bool withGeneric) const {
     std::string sheet;
     for (const std::string_view selector : SelectorsFor(host, withGeneric)) {
-        sheet += selector;
-        sheet += "{display:none!important}\n";
+        AddRule(sheet, selector);
+    }
+    return sheet;
+}
+
+std::string ElementHiding::FrameStyleSheetFor(std::string_view host, bool withGeneric) const {
+    std::string sheet;
+    const std::vector<std::string_view> site = SelectorsFor(host, false);
+    const std::unordered_set<std::string_view> own(site.begin(), site.end());
+    for (const std::string_view selector : SelectorsFor(host, withGeneric)) {
+        // The generic names come as the frame shows them; a site's own rules come now.
+        if (!genericByName_.contains(selector) || own.contains(selector)) {
+            AddRule(sheet, selector);
+        }
+    }
+    return sheet;
+}
+
+std::string ElementHiding::GenericStyleSheetFor(std::string_view host,
+                                                std::string_view names) const {
+    std::string sheet;
+    while (!names.empty()) {
+        const std::size_t end = std::min(names.find(' '), names.size());
+        const std::string_view name = names.substr(0, end);
+        names.remove_prefix(std::min(end + 1, names.size()));
+        const auto found = genericByName_.find(name);
+        if (found != genericByName_.end() && !Excepted(*found, host)) {
+            AddRule(sheet, *found);
+        }
     }
     return sheet;
 }

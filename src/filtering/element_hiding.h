@@ -16,6 +16,11 @@ class ElementHiding {
 public:
     ElementHiding() = default;
     explicit ElementHiding(const std::vector<const FilterList*>& lists);
+    // Moved, never copied: the names' index points into the selectors it holds.
+    ElementHiding(const ElementHiding&) = delete;
+    ElementHiding& operator=(const ElementHiding&) = delete;
+    ElementHiding(ElementHiding&&) noexcept = default;
+    ElementHiding& operator=(ElementHiding&&) noexcept = default;
 
     // The selectors that hide elements in a frame of `host`, each once: the site's own
     // rules, and the generic ones unless `withGeneric` is false; exceptions for the host
@@ -26,6 +31,15 @@ public:
     // not know costs only its own rule.
     std::string StyleSheetFor(std::string_view host, bool withGeneric) const;
 
+    // Most generic selectors name one class or one id (".name", "#name"): tens of
+    // thousands that only a few elements of a page could match, too many to give every
+    // frame as a whole. A frame gets the rest at once (FrameStyleSheetFor) and these as
+    // its elements show their classes and ids (GenericStyleSheetFor, with the ".class"
+    // and "#id" names seen, separated by blanks), so that both together hide what
+    // StyleSheetFor hides.
+    std::string FrameStyleSheetFor(std::string_view host, bool withGeneric) const;
+    std::string GenericStyleSheetFor(std::string_view host, std::string_view names) const;
+
 private:
     struct Specific {
         std::string selector;
@@ -35,6 +49,7 @@ private:
     bool Excepted(std::string_view selector, std::string_view host) const;
 
     std::vector<std::string> generic_;       // no domain named
+    std::unordered_set<std::string_view> genericByName_; // those of generic_ of one name
     std::vector<Specific> genericExcluding_; // "~domain##..." only
     std::unordered_map<std::string, std::vector<Specific>> byDomain_;
     std::unordered_set<std::string> exceptedEverywhere_;

@@ -39,7 +39,7 @@ start() {
     sleep 0.5
 }
 ads='pagead2.googlesyndication.com|cpro.baidustatic.com|pixel.adsafeprotected.com|ad.doubleclick.net|popads.net'
-ad_requests() { grep -cE "^($ads) " "$WORK/world.log"; }
+ad_requests() { grep -cE "^[0-9]+ ($ads) " "$WORK/world.log"; }
 seen() { grep -qF -- "$1" "$WORK/world.log"; }
 overlay_shown() { [ "$(pixel_at $((X + 435)) $((Y + 212)) | tr a-f A-F)" = "#FF00FF" ]; }
 player_shown() { [ "$(pixel_at $((X + 435)) $((Y + 212)) | tr a-f A-F)" = "#00A000" ]; }
@@ -69,7 +69,7 @@ check "the ad window does not" bash -c "! grep -q popads '$WORK/opened.txt'"
 click_at $((10 + 643 + 8)) $((440 + 56 + 8))
 : >"$WORK/opened.txt"
 check "filtering off: the player page loads" play off
-check "its ads load" wait_for 10 bash -c "[ \$(grep -cE '^($ads) ' '$WORK/world.log') -ge 4 ]"
+check "its ads load" wait_for 10 bash -c "[ \$(grep -cE '^[0-9]+ ($ads) ' '$WORK/world.log') -ge 4 ]"
 check "the overlay covers the player" wait_for 5 overlay_shown
 click_page_twice
 check "the ad window reaches the browser" wait_for 10 opened "http://popads.net/pop.html"
@@ -81,5 +81,5 @@ check "zefra ends" ended_with 20 0
 check "the choice is kept" grep -qx "ad-filter=off" "$WORK/home/data/zefra/settings.txt"
 start || { echo "FAILED: restart"; exit 1; }
 check "after a restart filtering stays off" play again
-check "and ads load" wait_for 10 bash -c "[ \$(grep -cE '^($ads) ' '$WORK/world.log') -ge 4 ]"
+check "and ads load" wait_for 10 bash -c "[ \$(grep -cE '^[0-9]+ ($ads) ' '$WORK/world.log') -ge 4 ]"
 finish

@@ -2,11 +2,13 @@
 // mode-1 host) whose player answer points at http://player.test/player.html, and an
 // HTTP proxy on 127.0.0.1:18090 through which the web engine reaches that page and the
 // ad networks' names it loads from (the program is started with http_proxy pointing
-// here). Every request the proxy gets is logged as "HOST PATH".
+// here). Every request the proxy gets is logged as "MILLISECONDS HOST PATH", wall-clock
+// milliseconds first, as the demo servers log, for the benchmark to time the page by.
 //   zefra_ad_world_server LOG
 #include "net/url.h"
 #include "state/build_constants.h"
 
+#include <chrono>
 #include <fstream>
 #include <httplib.h>
 #include <iostream>
@@ -65,9 +67,13 @@ int main(int argc, char** argv) {
         }
         {
             std::lock_guard lock(logMutex);
-            log << host << " " << path << std::endl;
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            log << now.count() << " " << host << " " << path << std::endl;
         }
-        if (host == "player.test" && path == "/player.html") {
+        // Every load reaches the proxy, so that the benchmark sees each run's requests.
+        response.set_header("Cache-Control", "no-store");
+        if (host == "player.test" && path.starts_with("/player.html")) {
             response.set_content(kPlayerPage, "text/html; charset=utf-8");
         } else if (path.ends_with(".js")) {
             response.set_content("window.loaded = (window.loaded || 0) + 1;",

@@ -233,3 +233,28 @@ TEST(FilterSetting, OnByDefaultRememberedAndOtherLinesKept) {
 
 } // namespace
 } // namespace zefra
+
+namespace zefra {
+namespace {
+
+// A frame gets the generic rules of one class or id as it shows them: together with its
+// sheet, they hide what the whole sheet hides.
+TEST(ElementHiding, AFramesSheetAndTheNamesItShowsHideWhatTheWholeSheetHides) {
+    const FilterList list = ParseFilterList("##.ad-banner\n###ad-top\n##div[id^=\"ad-\"]\n"
+                                            "site.test##.ad-banner\nsite.test#@##ad-top\n"
+                                            "##.quiet\nother.test#@#.quiet\n");
+    const ElementHiding hiding({&list});
+    EXPECT_EQ(hiding.FrameStyleSheetFor("any.test", true),
+              "div[id^=\"ad-\"]{display:none!important}\n");
+    EXPECT_EQ(hiding.GenericStyleSheetFor("any.test", ".ad-banner #ad-top .unknown .quiet"),
+              ".ad-banner{display:none!important}\n#ad-top{display:none!important}\n"
+              ".quiet{display:none!important}\n");
+    // Exceptions hold for the names too; a site's own rule of one name comes at once.
+    EXPECT_EQ(hiding.GenericStyleSheetFor("site.test", "#ad-top"), "");
+    EXPECT_EQ(hiding.GenericStyleSheetFor("other.test", ".quiet"), "");
+    EXPECT_EQ(hiding.FrameStyleSheetFor("site.test", false),
+              ".ad-banner{display:none!important}\n");
+}
+
+} // namespace
+} // namespace zefra

@@ -42,6 +42,71 @@ struct PageState {
     bool reportPending = false;
 };
 
+// Runs in the extension's own world of each frame: the frame's sheet, then the generic
+// rules of each class and id that its elements show, as they show them.
+constexpr char kHidingScript[] = R"JS((() => {
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(zefraHidingRules);
+    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+    if (typeof zefraGenericRules !== 'function') {
+        return;
+    }
+    const ask = zefraGenericRules;
+    const seen = new Set();
+    let names = [];
+    const note = (element) => {
+        if (element.id && !seen.has('#' + element.id)) {
+            seen.add('#' + element.id);
+            names.push('#' + element.id);
+        }
+        for (const name of element.classList || []) {
+            if (!seen.has('.' + name)) {
+                seen.add('.' + name);
+                names.push('.' + name);
+            }
+        }
+    };
+    const scan = (node) => {
+        if (node.nodeType !== 1) {
+            return;
+        }
+        note(node);
+        for (const element of node.querySelectorAll('[id],[class]')) {
+            note(element);
+        }
+    };
+    const apply = () => {
+        if (names.length === 0) {
+            return;
+        }
+        const rules = ask(names.join(' '));
+        names = [];
+        for (const rule of rules.split('\n')) {
+            if (rule) {
+                try {
+                    sheet.insertRule(rule, sheet.cssRules.length);
+                } catch (unknownSelector) {
+                }
+            }
+        }
+    };
+    new MutationObserver((records) => {
+        for (const record of records) {
+            if (record.type === 'attributes') {
+                note(record.target);
+            } else {
+                record.addedNodes.forEach(scan);
+            }
+        }
+        apply();
+    }).observe(document, {childList: true, subtree: true, attributes: true,
+                          attributeFilter: ['id', 'class']});
+    if (document.documentElement) {
+        scan(document.documentElement);
+        apply();
+    }
+})())JS";
+
 class Extension {
 public:
     void Start(WebKitWebProcessExtension* extension, GVariant* data) {
@@ -191,9 +256,11 @@ private:
         static_cast<Extension*>(self)->Hide(world, page, frame);
     }
 
-    // The frame's document gets the hiding rules of its host as a style sheet of its own,
-    // which the page's scripts cannot see from their world.
+    // The frame's document gets a style sheet of its own, which the page's scripts cannot
+    // see from their world: the hiding rules of its host at once, and the generic rules
+    // of one class or id as its elements show those (a mutation observer asks for them).
     void Hide(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame) {
+        const gint64 started = g_get_monotonic_time();
         const std::shared_ptr<const Filters> filters = Current();
         const char* uri = webkit_frame_get_uri(frame);
         if (!enabled_ || filters == nullptr || uri == nullptr || filters->requests.HidingOff(uri)) {
@@ -204,24 +271,36 @@ private:
             return;
         }
         const bool generic = !filters->requests.GenericHidingOff(uri);
-        const std::string sheet = SheetFor(*filters, host, generic);
-        if (sheet.empty()) {
-            return;
-        }
+        const std::string& sheet = SheetFor(*filters, host, generic);
         JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-        JSCValue* text = jsc_value_new_string(context, sheet.c_str());
-        jsc_context_set_value(context, "zefraHidingRules", text);
-        g_object_unref(text);
-        JSCValue* result = jsc_context_evaluate(
-            context,
-            "(() => { const sheet = new CSSStyleSheet(); sheet.replaceSync(zefraHidingRules);"
-            " document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet]; })()",
-            -1);
+        JSCValue* rules = jsc_value_new_string(context, sheet.c_str());
+        jsc_context_set_value(context, "zefraHidingRules", rules);
+        g_object_unref(rules);
+        if (generic) {
+            struct Asker {
+                std::shared_ptr<const Filters> filters;
+                std::string host;
+            };
+            JSCValue* ask = jsc_value_new_function(
+                context, "zefraGenericRules",
+                G_CALLBACK(+[](const char* names, Asker* asker) -> JSCValue* {
+                    const std::string css = asker->filters->hiding.GenericStyleSheetFor(
+                        asker->host, names != nullptr ? names : "");
+                    return jsc_value_new_string(jsc_context_get_current(), css.c_str());
+                }),
+                new Asker{filters, host},
+                +[](gpointer asker) { delete static_cast<Asker*>(asker); }, JSC_TYPE_VALUE, 1,
+                G_TYPE_STRING);
+            jsc_context_set_value(context, "zefraGenericRules", ask);
+            g_object_unref(ask);
+        }
+        JSCValue* result = jsc_context_evaluate(context, kHidingScript, -1);
         if (debug_) {
             JSCException* exception = jsc_context_get_exception(context);
-            std::fprintf(stderr, "zefra: filter: hiding %zu bytes in %s%s%s\n", sheet.size(), uri,
-                         exception ? ": " : "",
-                         exception ? jsc_exception_get_message(exception) : "");
+            std::fprintf(
+                stderr, "zefra: filter: hiding %zu bytes in %s in %lld us%s%s\n", sheet.size(), uri,
+                static_cast<long long>(g_get_monotonic_time() - started), exception ? ": " : "",
+                exception ? jsc_exception_get_message(exception) : "");
         }
         g_object_unref(result);
         g_object_unref(context);
@@ -235,7 +314,7 @@ private:
             if (sheets_.size() >= 16) {
                 sheets_.clear();
             }
-            found = sheets_.emplace(key, filters.hiding.StyleSheetFor(host, generic)).first;
+            found = sheets_.emplace(key, filters.hiding.FrameStyleSheetFor(host, generic)).first;
         }
         return found->second;
     }
