@@ -14,13 +14,28 @@ bool ExcludedFor(const std::vector<std::string>& excluded, std::string_view host
     });
 }
 
-// ".name" or "#name": a selector that one class or id of an element decides.
-bool IsSingleName(std::string_view selector) {
-    return selector.size() > 1 && (selector[0] == '.' || selector[0] == '#') &&
-           std::all_of(selector.begin() + 1, selector.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '_';
-           });
+bool IsNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+}
+
+// The class or id (".name", "#name") that a selector starts with and that a document
+// must hold for the selector to match anything; empty where there is none (a list of
+// selectors, or one that starts otherwise).
+std::string_view LeadingName(std::string_view selector) {
+    if (selector.size() < 2 || (selector[0] != '.' && selector[0] != '#') ||
+        !IsNameCharacter(selector[1]) || selector.find(',') != std::string_view::npos) {
+        return {};
+    }
+    std::size_t end = 1;
+    while (end < selector.size() && IsNameCharacter(selector[end])) {
+        ++end;
+    }
+    // A backslash escapes what follows, so the name would go on.
+    if (end < selector.size() && selector[end] == '\\') {
+        return {};
+    }
+    return selector.substr(0, end);
 }
 
 void AddRule(std::string& sheet, std::string_view selector) {
@@ -68,8 +83,10 @@ ElementHiding::ElementHiding(const std::vector<const FilterList*>& lists) {
         }
     }
     for (const std::string& selector : generic_) {
-        if (IsSingleName(selector)) {
-            genericByName_.insert(selector);
+        if (const std::string_view name = LeadingName(selector); !name.empty()) {
+            genericByName_[name].push_back(selector);
+        } else if (!exceptedEverywhere_.contains(selector)) {
+            AddRule(otherGenericSheet_, selector);
         }
     }
 }
@@ -134,10 +151,28 @@ std::string ElementHiding::StyleSheetFor(std::string_view host, bool withGeneric
 std::string ElementHiding::FrameStyleSheetFor(std::string_view host, bool withGeneric) const {
     std::string sheet;
     const std::vector<std::string_view> site = SelectorsFor(host, false);
-    const std::unordered_set<std::string_view> own(site.begin(), site.end());
-    for (const std::string_view selector : SelectorsFor(host, withGeneric)) {
-        // The generic names come as the frame shows them; a site's own rules come now.
-        if (!genericByName_.contains(selector) || own.contains(selector)) {
+    for (const std::string_view selector : site) {
+        AddRule(sheet, selector);
+    }
+    if (!withGeneric) {
+        return sheet;
+    }
+    for (const Specific& rule : genericExcluding_) {
+        if (!ExcludedFor(rule.excluded, host) && !Excepted(rule.selector, host)) {
+            AddRule(sheet, rule.selector);
+        }
+    }
+    bool hostExceptions = false;
+    ForEachDomainOf(host, [&](std::string_view domain) {
+        hostExceptions = hostExceptions || exceptedByDomain_.contains(std::string(domain));
+    });
+    if (!hostExceptions) {
+        return sheet + otherGenericSheet_;
+    }
+    // The generic names come as the frame shows them; the rest now, less the host's
+    // exceptions.
+    for (const std::string& selector : generic_) {
+        if (LeadingName(selector).empty() && !Excepted(selector, host)) {
             AddRule(sheet, selector);
         }
     }
@@ -152,8 +187,13 @@ std::string ElementHiding::GenericStyleSheetFor(std::string_view host,
         const std::string_view name = names.substr(0, end);
         names.remove_prefix(std::min(end + 1, names.size()));
         const auto found = genericByName_.find(name);
-        if (found != genericByName_.end() && !Excepted(*found, host)) {
-            AddRule(sheet, *found);
+        if (found == genericByName_.end()) {
+            continue;
+        }
+        for (const std::string_view selector : found->second) {
+            if (!Excepted(selector, host)) {
+                AddRule(sheet, selector);
+            }
         }
     }
     return sheet;

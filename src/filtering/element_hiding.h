@@ -31,12 +31,12 @@ public:
     // not know costs only its own rule.
     std::string StyleSheetFor(std::string_view host, bool withGeneric) const;
 
-    // Most generic selectors name one class or one id (".name", "#name"): tens of
-    // thousands that only a few elements of a page could match, too many to give every
-    // frame as a whole. A frame gets the rest at once (FrameStyleSheetFor) and these as
-    // its elements show their classes and ids (GenericStyleSheetFor, with the ".class"
-    // and "#id" names seen, separated by blanks), so that both together hide what
-    // StyleSheetFor hides.
+    // Most generic selectors start with one class or id (".name", "#name x"): tens of
+    // thousands, of which a document without an element of that name can match none,
+    // too many to give every frame as a whole. A frame gets the rest at once
+    // (FrameStyleSheetFor) and these as its elements show their classes and ids
+    // (GenericStyleSheetFor, with the ".class" and "#id" names seen, separated by
+    // blanks), so that both together hide what StyleSheetFor hides.
     std::string FrameStyleSheetFor(std::string_view host, bool withGeneric) const;
     std::string GenericStyleSheetFor(std::string_view host, std::string_view names) const;
 
@@ -48,8 +48,13 @@ private:
 
     bool Excepted(std::string_view selector, std::string_view host) const;
 
-    std::vector<std::string> generic_;       // no domain named
-    std::unordered_set<std::string_view> genericByName_; // those of generic_ of one name
+    std::vector<std::string> generic_; // no domain named
+    // Generic selectors that start with one class or id, by that name: none of them can
+    // match in a document without an element of that name.
+    std::unordered_map<std::string_view, std::vector<std::string_view>> genericByName_;
+    // The rules of the other generic selectors that no exception for every host takes
+    // out: what most frames get, made once.
+    std::string otherGenericSheet_;
     std::vector<Specific> genericExcluding_; // "~domain##..." only
     std::unordered_map<std::string, std::vector<Specific>> byDomain_;
     std::unordered_set<std::string> exceptedEverywhere_;

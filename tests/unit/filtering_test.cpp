@@ -242,13 +242,14 @@ namespace {
 TEST(ElementHiding, AFramesSheetAndTheNamesItShowsHideWhatTheWholeSheetHides) {
     const FilterList list = ParseFilterList("##.ad-banner\n###ad-top\n##div[id^=\"ad-\"]\n"
                                             "site.test##.ad-banner\nsite.test#@##ad-top\n"
-                                            "##.quiet\nother.test#@#.quiet\n");
+                                            "##.quiet\nother.test#@#.quiet\n"
+                                            "##.box > .ad:not(.keep)\n##.a,.b\n");
     const ElementHiding hiding({&list});
     EXPECT_EQ(hiding.FrameStyleSheetFor("any.test", true),
-              "div[id^=\"ad-\"]{display:none!important}\n");
-    EXPECT_EQ(hiding.GenericStyleSheetFor("any.test", ".ad-banner #ad-top .unknown .quiet"),
+              "div[id^=\"ad-\"]{display:none!important}\n.a,.b{display:none!important}\n");
+    EXPECT_EQ(hiding.GenericStyleSheetFor("any.test", ".ad-banner #ad-top .unknown .quiet .box"),
               ".ad-banner{display:none!important}\n#ad-top{display:none!important}\n"
-              ".quiet{display:none!important}\n");
+              ".quiet{display:none!important}\n.box > .ad:not(.keep){display:none!important}\n");
     // Exceptions hold for the names too; a site's own rule of one name comes at once.
     EXPECT_EQ(hiding.GenericStyleSheetFor("site.test", "#ad-top"), "");
     EXPECT_EQ(hiding.GenericStyleSheetFor("other.test", ".quiet"), "");

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <memory>
+#include <sys/resource.h>
 #include <webkit/webkit.h>
 
 namespace zefra::linux_backend {
@@ -75,9 +76,28 @@ WebEngine::WebEngine(const EngineOptions& options)
     (void)sandboxPathsAdded;
     g_signal_connect(context, "initialize-web-process-extensions",
                      G_CALLBACK(&WebEngine::OnInitializeExtensions), this);
+}
+
+WebEngine::~WebEngine() {
+    g_signal_handlers_disconnect_by_data(webkit_web_context_get_default(), this);
+    if (listReader_.joinable()) {
+        listReader_.join();
+    }
+    if (!listsTaken_ && listsReadSource_ != 0) {
+        g_source_remove(listsReadSource_);
+    }
+    g_object_unref(session_);
+}
+
+void WebEngine::StartReadingLists() {
+    if (listReader_.joinable()) {
+        return;
+    }
     // The page's process reads the whole lists itself; this one needs only their rules for
-    // new windows, and to tell the user what was wrong with them.
+    // new windows, and to tell the user what was wrong with them: read once the first
+    // page has loaded, on a thread that yields to the program's own work.
     listReader_ = std::jthread([this] {
+        setpriority(PRIO_PROCESS, 0, 10); // this thread alone, on Linux
         PosixListFileStore files;
         LoadedLists loaded = LoadFilterLists(files, filtersFolder_, dataFolder_ + "/filters");
         std::vector<FilterList> popups;
@@ -95,15 +115,6 @@ WebEngine::WebEngine(const EngineOptions& options)
         }
         listsReadSource_ = g_idle_add(reinterpret_cast<GSourceFunc>(&WebEngine::OnListsRead), this);
     });
-}
-
-WebEngine::~WebEngine() {
-    g_signal_handlers_disconnect_by_data(webkit_web_context_get_default(), this);
-    listReader_.join();
-    if (!listsTaken_ && listsReadSource_ != 0) {
-        g_source_remove(listsReadSource_);
-    }
-    g_object_unref(session_);
 }
 
 void WebEngine::OnInitializeExtensions(void* context, void* self) {
@@ -216,6 +227,9 @@ GtkWidget* WebEngine::CreateView(std::function<void(const Text& address)> openNe
     g_signal_connect(view, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                          auto* engine = static_cast<WebEngine*>(self);
+                         if (event == WEBKIT_LOAD_FINISHED) {
+                             engine->StartReadingLists();
+                         }
                          if (event == WEBKIT_LOAD_STARTED && engine->popupsBlocked_ != 0) {
                              engine->popupsBlocked_ = 0;
                              engine->NoteFilterChange();

@@ -40,7 +40,7 @@ struct FilterStatus {
 
 class WebEngine {
 public:
-    // Needs an initialised GTK. Starts reading the filter lists for new windows.
+    // Needs an initialised GTK.
     explicit WebEngine(const EngineOptions& options);
     ~WebEngine();
     WebEngine(const WebEngine&) = delete;
@@ -75,6 +75,7 @@ public:
 private:
     static void OnInitializeExtensions(void* context, void* self);
     static int OnListsRead(void* self);
+    void StartReadingLists();
     void NoteFilterChange();
 
     std::string dataFolder_;

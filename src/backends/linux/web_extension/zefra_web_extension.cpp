@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unordered_map>
 #include <webkit/webkit-web-process-extension.h>
@@ -119,6 +120,8 @@ public:
         enabled_ = enabled != FALSE;
         debug_ = std::getenv("ZEFRA_FILTER_DEBUG") != nullptr;
         loader_ = std::jthread([this, shipped = std::string(shipped), user = std::string(user)] {
+            // Yields to the page's own work (the nice value is this thread's alone on Linux).
+            setpriority(PRIO_PROCESS, 0, 10);
             linux_backend::PosixListFileStore files;
             LoadedLists loaded = LoadFilterLists(files, shipped, user);
             std::vector<const FilterList*> lists;
