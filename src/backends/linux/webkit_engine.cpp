@@ -148,6 +148,9 @@ void WebEngine::SetFiltering(bool on) {
         return;
     }
     status_.on = on;
+    if (on && view_ != nullptr) {
+        StartReadingLists();
+    }
     webkit_web_context_send_message_to_all_extensions(
         webkit_web_context_get_default(),
         webkit_user_message_new("zefra-filtering", g_variant_new_boolean(on)));
@@ -227,7 +230,7 @@ GtkWidget* WebEngine::CreateView(std::function<void(const Text& address)> openNe
     g_signal_connect(view, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                          auto* engine = static_cast<WebEngine*>(self);
-                         if (event == WEBKIT_LOAD_FINISHED) {
+                         if (event == WEBKIT_LOAD_FINISHED && engine->status_.on) {
                              engine->StartReadingLists();
                          }
                          if (event == WEBKIT_LOAD_STARTED && engine->popupsBlocked_ != 0) {

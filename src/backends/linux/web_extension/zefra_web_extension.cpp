@@ -119,11 +119,31 @@ public:
         }
         enabled_ = enabled != FALSE;
         debug_ = std::getenv("ZEFRA_FILTER_DEBUG") != nullptr;
-        loader_ = std::jthread([this, shipped = std::string(shipped), user = std::string(user)] {
+        shippedLists_ = shipped;
+        userLists_ = user;
+        if (enabled_) {
+            StartLoading();
+        }
+        world_ = webkit_script_world_new_with_name("zefra-hiding");
+        g_signal_connect(world_, "window-object-cleared", G_CALLBACK(&Extension::OnWindowCleared),
+                         this);
+        g_signal_connect(extension, "page-created", G_CALLBACK(&Extension::OnPageCreated), this);
+        g_signal_connect(extension, "user-message-received", G_CALLBACK(&Extension::OnMessage),
+                         this);
+    }
+
+private:
+    // Reads the lists once, when filtering is first on: a process of a program that has it
+    // off spends nothing on them.
+    void StartLoading() {
+        if (loader_.joinable()) {
+            return;
+        }
+        loader_ = std::jthread([this] {
             // Yields to the page's own work (the nice value is this thread's alone on Linux).
             setpriority(PRIO_PROCESS, 0, 10);
             linux_backend::PosixListFileStore files;
-            LoadedLists loaded = LoadFilterLists(files, shipped, user);
+            LoadedLists loaded = LoadFilterLists(files, shippedLists_, userLists_);
             std::vector<const FilterList*> lists;
             for (const FilterList& list : loaded.lists) {
                 lists.push_back(&list);
@@ -137,15 +157,8 @@ public:
             // The pages hear of it on the main thread.
             g_idle_add_full(G_PRIORITY_DEFAULT, &Extension::OnReady, this, nullptr);
         });
-        world_ = webkit_script_world_new_with_name("zefra-hiding");
-        g_signal_connect(world_, "window-object-cleared", G_CALLBACK(&Extension::OnWindowCleared),
-                         this);
-        g_signal_connect(extension, "page-created", G_CALLBACK(&Extension::OnPageCreated), this);
-        g_signal_connect(extension, "user-message-received", G_CALLBACK(&Extension::OnMessage),
-                         this);
     }
 
-private:
     std::shared_ptr<const Filters> Current() const {
         std::lock_guard lock(mutex_);
         return filters_;
@@ -176,7 +189,11 @@ private:
         GVariant* value = webkit_user_message_get_parameters(message);
         if (g_strcmp0(webkit_user_message_get_name(message), "zefra-filtering") == 0 &&
             value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) {
-            static_cast<Extension*>(self)->enabled_ = g_variant_get_boolean(value) != FALSE;
+            auto* extension = static_cast<Extension*>(self);
+            extension->enabled_ = g_variant_get_boolean(value) != FALSE;
+            if (extension->enabled_) {
+                extension->StartLoading();
+            }
         }
     }
 
@@ -329,6 +346,8 @@ private:
     WebKitScriptWorld* world_ = nullptr;
     std::unordered_map<WebKitWebPage*, PageState> pages_;
     std::unordered_map<std::string, std::string> sheets_;
+    std::string shippedLists_;
+    std::string userLists_;
     std::jthread loader_;
 };
 
