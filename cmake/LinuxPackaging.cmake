@@ -43,6 +43,8 @@ endif()
 if(DEFINED ZEFRA_FILTERS_DIR)
   install(DIRECTORY ${ZEFRA_FILTERS_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zefra/filters)
 endif()
+# The web process extension, where the program looks for it (src/backends/linux).
+install(TARGETS zefra-web-extension LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zefra/web-process-extensions)
 install(FILES ${_zefra_packaging}/${ZEFRA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_zefra_packaging}/${ZEFRA_APP_ID}.svg

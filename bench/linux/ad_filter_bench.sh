@@ -20,20 +20,6 @@ wait_for 10 grep -q listening "$WORK/world.out" || exit 1
 export http_proxy=http://127.0.0.1:18090 no_proxy=127.0.0.1,localhost
 
 now_ms() { date +%s%3N; }
-tree_pss() { # PSS in KiB of a process and all its descendants
-    local pids=($1) queue=($1) next child
-    while [ ${#queue[@]} -gt 0 ]; do
-        next=()
-        for child in $(for p in "${queue[@]}"; do pgrep -P "$p"; done); do
-            pids+=("$child")
-            next+=("$child")
-        done
-        queue=("${next[@]}")
-    done
-    for p in "${pids[@]}"; do
-        awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null
-    done | awk '{s += $1} END {print s + 0}'
-}
 after() { # the first timestamp at or after $2 of a line holding $1 in $3
     grep -F -- "$1" "$3" | awk -v t="$2" '$1 >= t {print $1; exit}'
 }

@@ -23,21 +23,6 @@ start_display || exit 1
 start_server "$SERVER" "$HOME_PAGE" || exit 1
 
 now_ms() { date +%s%3N; }
-# PSS in KiB of a process and all its descendants.
-tree_pss() {
-    local pids=($1) queue=($1) next child
-    while [ ${#queue[@]} -gt 0 ]; do
-        next=()
-        for child in $(for p in "${queue[@]}"; do pgrep -P "$p"; done); do
-            pids+=("$child")
-            next+=("$child")
-        done
-        queue=("${next[@]}")
-    done
-    for p in "${pids[@]}"; do
-        awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null
-    done | awk '{s += $1} END {print s + 0}'
-}
 # run NAME PROFILE COMMAND...: prints "milliseconds pss_kib" of one run.
 run() {
     local name=$1 profile=$2 started first pid line home="$WORK/home-$1"

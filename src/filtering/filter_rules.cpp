@@ -1,5 +1,7 @@
 #include "filtering/filter_rules.h"
 
+#include "filtering/host_names.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -17,16 +19,6 @@ std::string_view Trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
 }
 
 void Drop(FilterList& list, DropReason reason, std::string_view line) {
@@ -63,7 +55,7 @@ std::optional<DomainList> ParseDomains(std::string_view text, char separator) {
             domain.find('/') != std::string_view::npos) {
             return std::nullopt;
         }
-        (excluded ? domains.excluded : domains.included).push_back(Lower(domain));
+        (excluded ? domains.excluded : domains.included).push_back(AsciiLower(domain));
     }
     return domains;
 }
@@ -162,7 +154,7 @@ bool ParseOptions(std::string_view text, NetworkRule& rule) {
     bool hidingOnly = false;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find(','), text.size());
-        std::string option = Lower(Trim(text.substr(0, end)));
+        std::string option = AsciiLower(Trim(text.substr(0, end)));
         text.remove_prefix(std::min(end + 1, text.size()));
         const bool negated = option.starts_with('~');
         const std::string_view name = std::string_view(option).substr(negated ? 1 : 0);
@@ -265,7 +257,7 @@ void ParseNetworkRule(std::string_view line, FilterList& list) {
             compact += c;
         }
     }
-    rule.pattern = rule.matchCase ? compact : Lower(compact);
+    rule.pattern = rule.matchCase ? compact : AsciiLower(compact);
     // A blocking rule that matches every address, of every kind, on every page, would
     // block the web: no list means that.
     if ((rule.pattern.empty() || rule.pattern == "*") && !rule.exception &&

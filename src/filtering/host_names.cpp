@@ -22,6 +22,16 @@ bool IsIpAddress(std::string_view host) {
 
 } // namespace
 
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
 std::string HostOfAddress(std::string_view address) {
     const std::size_t scheme = address.find("://");
     if (scheme == std::string_view::npos) {
@@ -37,12 +47,7 @@ std::string HostOfAddress(std::string_view address) {
     } else {
         rest = rest.substr(0, std::min(rest.find(':'), rest.size()));
     }
-    std::string host(rest);
-    for (char& c : host) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    std::string host = AsciiLower(rest);
     if (host.ends_with('.')) {
         host.pop_back(); // "example.com." names example.com
     }

@@ -7,6 +7,10 @@
 
 namespace zefra {
 
+// `text` with the ASCII capitals in lower case: how addresses, domains and options are
+// compared (the engines send hosts in lower case and punycode).
+std::string AsciiLower(std::string_view text);
+
 // The host of an absolute address ("scheme://[user@]host[:port]/..."), in lower case;
 // empty for an address without one. IPv6 hosts keep their brackets.
 std::string HostOfAddress(std::string_view address);

@@ -29,43 +29,35 @@ std::uint64_t TokenHash(std::string_view token) {
     return hash;
 }
 
+// Each run of token characters in `text`, as (start, end).
+template <typename Visit>
+void ForEachTokenRun(std::string_view text, Visit visit) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (!IsTokenCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && IsTokenCharacter(text[end])) {
+            ++end;
+        }
+        visit(i, end);
+        i = end;
+    }
+}
+
 // The runs of token characters in `pattern` that every address it matches must hold
 // whole: runs that a wildcard does not touch and that nothing but a separator can
 // continue.
 template <typename Visit>
 void ForEachRuleToken(std::string_view pattern, bool anchoredStart, bool endAnchor, Visit visit) {
-    for (std::size_t i = 0; i < pattern.size();) {
-        if (!IsTokenCharacter(pattern[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < pattern.size() && IsTokenCharacter(pattern[end])) {
-            ++end;
-        }
-        const bool boundedBefore = i == 0 ? anchoredStart : pattern[i - 1] != '*';
+    ForEachTokenRun(pattern, [&](std::size_t start, std::size_t end) {
+        const bool boundedBefore = start == 0 ? anchoredStart : pattern[start - 1] != '*';
         const bool boundedAfter = end == pattern.size() ? endAnchor : pattern[end] != '*';
-        if (boundedBefore && boundedAfter && end - i >= 2) {
-            visit(pattern.substr(i, end - i));
+        if (boundedBefore && boundedAfter && end - start >= 2) {
+            visit(pattern.substr(start, end - start));
         }
-        i = end;
-    }
-}
-
-template <typename Visit>
-void ForEachAddressToken(std::string_view lower, Visit visit) {
-    for (std::size_t i = 0; i < lower.size();) {
-        if (!IsTokenCharacter(lower[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < lower.size() && IsTokenCharacter(lower[end])) {
-            ++end;
-        }
-        visit(lower.substr(i, end - i));
-        i = end;
-    }
+    });
 }
 
 enum RuleFlag : std::uint8_t {
@@ -173,16 +165,6 @@ bool DomainsAllow(const DomainList& domains, std::string_view host) {
         [&](const std::string& domain) { return IsDomainOrSubdomain(host, domain); });
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 // Where the host of an absolute address starts and ends.
 std::pair<std::size_t, std::size_t> HostSpan(std::string_view address) {
     const std::size_t scheme = address.find("://");
@@ -246,10 +228,11 @@ struct RequestFilter::Candidate {
     KindMask kind = 0;
     std::vector<std::uint64_t> tokens; // sorted, each once
 
-    explicit Candidate(std::string_view text) : address(text), lower(Lower(text)) {
+    explicit Candidate(std::string_view text) : address(text), lower(AsciiLower(text)) {
         host = HostSpan(lower);
-        ForEachAddressToken(lower,
-                            [&](std::string_view token) { tokens.push_back(TokenHash(token)); });
+        ForEachTokenRun(lower, [&](std::size_t start, std::size_t end) {
+            tokens.push_back(TokenHash(std::string_view(lower).substr(start, end - start)));
+        });
         std::sort(tokens.begin(), tokens.end());
         tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
     }

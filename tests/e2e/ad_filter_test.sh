@@ -8,16 +8,8 @@
 # window's 广告过滤 box cleared, everything gets through, and the choice outlives the run.
 # Names resolve through the test's proxy (http_proxy), not the machine's own files.
 source "$(dirname "$0")/lib.sh"
-mkdir -p "$WORK/home/data/applications" "$WORK/home/config"
-cat >"$WORK/home/data/applications/zefra-test-browser.desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=Test browser
-Exec=sh -c 'echo "\$1" >> $WORK/opened.txt' sh %u
-MimeType=x-scheme-handler/http;x-scheme-handler/https;
-DESKTOP
-printf '[Default Applications]\nx-scheme-handler/http=zefra-test-browser.desktop\n' >"$WORK/home/config/mimeapps.list"
-touch "$WORK/opened.txt" "$WORK/world.log"
+use_test_browser
+touch "$WORK/world.log"
 
 start_display || { echo "FAILED: display"; exit 1; }
 start_server "http://127.0.0.1:18080/server.html" "http://127.0.0.1:18080/home.html" "$SITE" ||

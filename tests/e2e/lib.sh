@@ -180,6 +180,38 @@ expect_message() {
     wait_for 10 bash -c "! xdotool search --pid $ZEFRA_PID 2>/dev/null | while read -r id; do xprop -id \$id _NET_WM_NAME 2>/dev/null; done | grep -qF '\"信息：\"'"
 }
 
+# PSS in KiB of a process and all its descendants (the benchmarks' memory figure).
+tree_pss() {
+    local pids=($1) queue=($1) next child
+    while [ ${#queue[@]} -gt 0 ]; do
+        next=()
+        for child in $(for p in "${queue[@]}"; do pgrep -P "$p"; done); do
+            pids+=("$child")
+            next+=("$child")
+        done
+        queue=("${next[@]}")
+    done
+    for p in "${pids[@]}"; do
+        awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null
+    done | awk '{s += $1} END {print s + 0}'
+}
+
+# The desktop's default browser for zefra's home in $WORK/home: a handler that records
+# each address it is given in $WORK/opened.txt.
+use_test_browser() {
+    mkdir -p "$WORK/home/data/applications" "$WORK/home/config"
+    cat >"$WORK/home/data/applications/zefra-test-browser.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Test browser
+Exec=sh -c 'echo "\$1" >> $WORK/opened.txt' sh %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;
+DESKTOP
+    printf '[Default Applications]\nx-scheme-handler/http=zefra-test-browser.desktop\n' \
+        >"$WORK/home/config/mimeapps.list"
+    touch "$WORK/opened.txt"
+}
+
 # The median of the numbers on standard input, one a line.
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 # "median M (LOW to HIGH, N runs)" of the numbers on standard input, one a line.

@@ -4,15 +4,7 @@
 # download button that does nothing.
 source "$(dirname "$0")/lib.sh"
 # The desktop's default browser, for this test: a handler that records the address.
-mkdir -p "$WORK/home/data/applications" "$WORK/home/config"
-cat >"$WORK/home/data/applications/zefra-test-browser.desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=Test browser
-Exec=sh -c 'echo "\$1" >> $WORK/opened.txt' sh %u
-MimeType=x-scheme-handler/http;x-scheme-handler/https;
-DESKTOP
-printf '[Default Applications]\nx-scheme-handler/http=zefra-test-browser.desktop\n' >"$WORK/home/config/mimeapps.list"
+use_test_browser
 start_demo_zefra || { echo "FAILED: start"; exit 1; }
 error_text="解析失败：这不是视频链接，请输入以 http:// 或 https:// 开头的视频地址"
 
