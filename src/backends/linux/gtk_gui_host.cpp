@@ -391,7 +391,8 @@ void GtkGuiHost::WaitForFilters() {
     if (!status.on || status.ready || !status.heard) {
         return;
     }
-    // The page's process reads its lists in a fraction of a second after it starts.
+    // The page's process reads its lists in a fraction of a second once it is told to.
+    engine_->TellPageProcesses();
     const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
     const guint wake = g_timeout_add(
         100, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);

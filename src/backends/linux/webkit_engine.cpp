@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
 #include <webkit/webkit.h>
@@ -113,6 +114,9 @@ void WebEngine::StartReadingLists() {
             readPopupFilter_ = std::make_unique<RequestFilter>(lists);
             listProblems_ = std::move(loaded.problems);
         }
+        popups.clear();
+        loaded.lists.clear();
+        malloc_trim(0); // the lists as read are many times the rules kept of them
         listsReadSource_ = g_idle_add(reinterpret_cast<GSourceFunc>(&WebEngine::OnListsRead), this);
     });
 }
@@ -151,10 +155,14 @@ void WebEngine::SetFiltering(bool on) {
     if (on && view_ != nullptr) {
         StartReadingLists();
     }
+    TellPageProcesses();
+    NoteFilterChange();
+}
+
+void WebEngine::TellPageProcesses() {
     webkit_web_context_send_message_to_all_extensions(
         webkit_web_context_get_default(),
-        webkit_user_message_new("zefra-filtering", g_variant_new_boolean(on)));
-    NoteFilterChange();
+        webkit_user_message_new("zefra-filtering", g_variant_new_boolean(status_.on)));
 }
 
 void WebEngine::NoteFilterChange() {
@@ -230,8 +238,11 @@ GtkWidget* WebEngine::CreateView(std::function<void(const Text& address)> openNe
     g_signal_connect(view, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                          auto* engine = static_cast<WebEngine*>(self);
+                         // The lists are read once a page has loaded, off the start-up's path;
+                         // a page process that started since hears it too.
                          if (event == WEBKIT_LOAD_FINISHED && engine->status_.on) {
                              engine->StartReadingLists();
+                             engine->TellPageProcesses();
                          }
                          if (event == WEBKIT_LOAD_STARTED && engine->popupsBlocked_ != 0) {
                              engine->popupsBlocked_ = 0;

@@ -62,6 +62,9 @@ public:
 
     // Filtering on or off, for every page from the next request on; on until said.
     void SetFiltering(bool on);
+    // Tells every page process whether filtering is on; one that has not read its lists
+    // yet and hears "on" reads them.
+    void TellPageProcesses();
     const FilterStatus& Filter() const { return status_; }
     // Runs on the GUI thread whenever Filter() changes.
     void OnFilterChange(std::function<void()> changed) { filterChanged_ = std::move(changed); }

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -121,9 +122,6 @@ public:
         debug_ = std::getenv("ZEFRA_FILTER_DEBUG") != nullptr;
         shippedLists_ = shipped;
         userLists_ = user;
-        if (enabled_) {
-            StartLoading();
-        }
         world_ = webkit_script_world_new_with_name("zefra-hiding");
         g_signal_connect(world_, "window-object-cleared", G_CALLBACK(&Extension::OnWindowCleared),
                          this);
@@ -133,8 +131,9 @@ public:
     }
 
 private:
-    // Reads the lists once, when filtering is first on: a process of a program that has it
-    // off spends nothing on them.
+    // Reads the lists once, when the program first says that filtering is on: it says so
+    // once a page has loaded, so that reading them does not compete with the start-up's
+    // pages, and a process of a program that has filtering off spends nothing on them.
     void StartLoading() {
         if (loader_.joinable()) {
             return;
@@ -142,18 +141,21 @@ private:
         loader_ = std::jthread([this] {
             // Yields to the page's own work (the nice value is this thread's alone on Linux).
             setpriority(PRIO_PROCESS, 0, 10);
-            linux_backend::PosixListFileStore files;
-            LoadedLists loaded = LoadFilterLists(files, shippedLists_, userLists_);
-            std::vector<const FilterList*> lists;
-            for (const FilterList& list : loaded.lists) {
-                lists.push_back(&list);
-            }
-            auto filters = std::make_shared<const Filters>(
-                Filters{RequestFilter(lists), ElementHiding(lists)});
             {
+                linux_backend::PosixListFileStore files;
+                LoadedLists loaded = LoadFilterLists(files, shippedLists_, userLists_);
+                std::vector<const FilterList*> lists;
+                for (const FilterList& list : loaded.lists) {
+                    lists.push_back(&list);
+                }
+                auto filters = std::make_shared<const Filters>(
+                    Filters{RequestFilter(lists), ElementHiding(lists)});
                 std::lock_guard lock(mutex_);
                 filters_ = std::move(filters);
             }
+            // The lists as read are three times the filters made of them: give back what
+            // they held.
+            malloc_trim(0);
             // The pages hear of it on the main thread.
             g_idle_add_full(G_PRIORITY_DEFAULT, &Extension::OnReady, this, nullptr);
         });
