@@ -68,7 +68,10 @@ one() {
 
 for way in on off; do one $way warm yes >/dev/null; done # the warm profiles' first runs
 for i in $(seq "$RUNS"); do
-    for way in on off; do
+    # Each way goes first in every other alternation, so that neither gains by its place.
+    ways="on off"
+    [ $((i % 2)) -eq 0 ] && ways="off on"
+    for way in $ways; do
         one $way cold no >>"$WORK/$way-cold.times"
         one $way warm yes >>"$WORK/$way-warm.times"
     done
