@@ -55,3 +55,7 @@ foreach(_zefra_entry IN ITEMS
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/filters/NOTICE.in ${ZEFRA_FILTERS_DIR}/NOTICE @ONLY)
 add_custom_target(zefra_filter_lists ALL DEPENDS ${_zefra_filter_outputs})
+# The program is built with the lists it reads, whichever targets a build asks for.
+if(TARGET zefra)
+  add_dependencies(zefra zefra_filter_lists)
+endif()

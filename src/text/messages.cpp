@@ -22,7 +22,6 @@ Messages::Messages(CodePage& codePage)
       configSignatureInvalid(Gbk("配置签名无效！", codePage)),
       browserUnavailable(Gbk("无法创建浏览器控件！", codePage)),
       recentLinksUnsaved(Gbk("无法保存播放记录！本次运行不再提示。", codePage)),
-      filterListProblems(Gbk("广告过滤列表有问题：", codePage)),
       filterListsNotReady(Gbk("广告过滤列表尚未就绪，本次播放暂不过滤。", codePage)),
       unreachableBefore_(Gbk("无法连接解析服务（", codePage)),
       unreachableAfter_(Gbk("），请稍后再试！", codePage)) {}

@@ -21,8 +21,6 @@ struct Messages {
     Text browserUnavailable; // 无法创建浏览器控件！
     // Said once a run, the first time the played links cannot be kept.
     Text recentLinksUnsaved; // 无法保存播放记录！本次运行不再提示。
-    // Followed by one line for each list that was refused or is missing.
-    Text filterListProblems; // 广告过滤列表有问题：
     // A play that found the filter lists still not read after waiting for them.
     Text filterListsNotReady; // 广告过滤列表尚未就绪，本次播放暂不过滤。
     // A play request that reached no parse service, naming the service's host.

@@ -5,7 +5,8 @@
 # service's own window at the second. With filtering on, no request reaches an ad name,
 # the overlay is hidden, the ad window never reaches the default browser and the
 # service's own does; the service's own script and load event are untouched. With the
-# window's 广告过滤 box cleared, everything gets through, and the choice outlives the run.
+# window's 广告过滤 box cleared, everything gets through, and the choice outlives the run;
+# a newer list in the data folder that cannot be used is refused with a word.
 # Names resolve through the test's proxy (http_proxy), not the machine's own files.
 source "$(dirname "$0")/lib.sh"
 use_test_browser
@@ -67,11 +68,20 @@ click_page_twice
 check "the ad window reaches the browser" wait_for 10 opened "http://popads.net/pop.html"
 check "so does the service's own" wait_for 10 opened "http://player.test/own-window.html"
 
-# The choice is remembered.
+# The choice is remembered. A newer EasyList in the data folder that holds no rule is
+# refused with a word, and the shipped one kept.
+mkdir -p "$WORK/home/data/zefra/filters"
+printf '! Title: not a list\n##+js(nothing)\n' >"$WORK/home/data/zefra/filters/easylist.txt"
 kill "$ZEFRA_PID"
 check "zefra ends" ended_with 20 0
 check "the choice is kept" grep -qx "ad-filter=off" "$WORK/home/data/zefra/settings.txt"
 start || { echo "FAILED: restart"; exit 1; }
 check "after a restart filtering stays off" play again
 check "and ads load" wait_for 10 bash -c "[ \$(grep -cE '^[0-9]+ ($ads) ' '$WORK/world.log') -ge 4 ]"
+click_at $((10 + 643 + 8)) $((440 + 56 + 8))
+check "turned on again, a refused list is told" wait_for 10 grep -q \
+    "zefra: filter lists: .*filters/easylist.txt holds no rule that can be applied; the list shipped with the program is used" \
+    "$WORK/zefra.log"
+check "and the shipped lists keep ads out" play on-again
+check "no request reaches an ad network" test "$(ad_requests)" -eq 0
 finish

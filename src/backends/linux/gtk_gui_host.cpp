@@ -25,6 +25,7 @@ constexpr int kDesignHeight = 567;
 constexpr char kTitle[] = "Zefra1.0-免费无广告";
 constexpr char kCaption[] = "信息：";
 constexpr char kFilterLabel[] = "广告过滤";
+constexpr char kListProblems[] = "广告过滤列表有问题：\n";
 constexpr const char* kClearRecentLinks = kClearRecentLinksText;
 enum RecentColumn { kRecentText, kRecentClears };
 
@@ -316,15 +317,6 @@ void GtkGuiHost::ShowWindow() {
     if (surface != nullptr) {
         g_signal_connect(surface, "layout", G_CALLBACK(&GtkGuiHost::OnLayout), this);
     }
-    if (!listProblems_.empty()) {
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            +[](gpointer self) -> gboolean {
-                static_cast<GtkGuiHost*>(self)->TellListProblems();
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
-    }
 }
 
 void GtkGuiHost::ConnectFilter(GtkWidget* group) {
@@ -355,14 +347,15 @@ void GtkGuiHost::ConnectFilter(GtkWidget* group) {
                      }),
                      this);
     engine_->OnFilterChange([this] { ShowFilterStatus(); });
+    // Said beside the box, not in a message box: a list that was refused must not stop
+    // the start-up's pages or a play.
     engine_->OnListProblems([this](const std::vector<std::string>& problems) {
+        listProblems_.clear();
         for (const std::string& problem : problems) {
             std::fprintf(stderr, "zefra: filter lists: %s\n", problem.c_str());
-            listProblems_ += "\n" + problem;
+            listProblems_ += (listProblems_.empty() ? "" : "\n") + problem;
         }
-        if (shown_) {
-            TellListProblems();
-        }
+        ShowFilterStatus();
     });
     ShowFilterStatus();
 }
@@ -373,16 +366,12 @@ void GtkGuiHost::ShowFilterStatus() {
     if (status.on) {
         text = status.ready ? "已拦截 " + std::to_string(status.blocked) : "过滤列表载入中";
     }
-    gtk_label_set_text(GTK_LABEL(filterCount_), text.c_str());
-}
-
-void GtkGuiHost::TellListProblems() {
-    if (listProblems_.empty()) {
-        return;
+    if (!listProblems_.empty()) {
+        text = "⚠ " + text;
     }
-    const std::string problems = std::move(listProblems_);
-    listProblems_.clear();
-    ShowMessage(Messages(SystemCodePage()).filterListProblems + GbkFromUtf8(problems));
+    gtk_label_set_text(GTK_LABEL(filterCount_), text.c_str());
+    const std::string told = listProblems_.empty() ? "" : kListProblems + listProblems_;
+    gtk_widget_set_tooltip_text(filterCount_, told.empty() ? nullptr : told.c_str());
 }
 
 void GtkGuiHost::WaitForFilters() {

@@ -82,7 +82,6 @@ private:
     void ShowFilterStatus();
     // Before a play: the page's process has read its lists, or the user is told why not.
     void WaitForFilters();
-    void TellListProblems();
     static void OnLayout(GdkSurface* surface, int width, int height, void* self);
 
     EngineOptions options_;
@@ -119,7 +118,7 @@ private:
     GtkListStore* recentModel_ = nullptr;      // the links, then the entry that clears them
     GtkWidget* filterBox_ = nullptr;
     GtkWidget* filterCount_ = nullptr;
-    std::string listProblems_; // to tell once the window shows
+    std::string listProblems_; // lists refused or missing, told beside the box
     bool filterWaitTold_ = false;
 };
 
