@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t kind = 0; kind < zefra::kRequestKinds; ++kind) {
             (void)filter.Blocks({address, page, static_cast<zefra::RequestKind>(kind)});
         }
-        (void)filter.HidingOff(page);
+        (void)filter.HidingOn(page);
         (void)hiding.StyleSheetFor(address, true);
     }
     zefra::ParseFilterRule("@@*", list);

@@ -12,6 +12,10 @@ std::optional<FilterList> ListOf(const std::optional<std::string>& text, std::st
         problem = "cannot be read";
         return std::nullopt;
     }
+    if (text->size() > kMaxListBytes) { // refused before it is read through
+        problem = ListProblem({}, text->size());
+        return std::nullopt;
+    }
     FilterList list = ParseFilterList(*text);
     problem = ListProblem(list, text->size());
     if (!problem.empty()) {

@@ -71,6 +71,14 @@ enum RuleFlag : std::uint8_t {
     kGenericHidingOff = 128,
 };
 
+// What an exception for a page does to it: lets it through whole, or switches its
+// hiding off, all of it or the generic rules.
+enum PageSwitch : std::uint8_t {
+    kWholePage = 1,
+    kNoHiding = 2,
+    kNoGenericHiding = 4,
+};
+
 // One segment of a pattern (no "*") at `at`; "^" at the segment's end may stand for the
 // address's end when `mayEnd`. The length matched, or npos.
 std::size_t SegmentAt(std::string_view segment, std::string_view text, std::size_t at,
@@ -337,7 +345,7 @@ bool RequestFilter::Blocks(const FilterRequest& request) const {
     // A top-level page is its own page.
     const bool ownPage = request.kind == RequestKind::Document || request.page.empty();
     const std::string_view page = ownPage ? request.address : request.page;
-    if (PageException(page, 0)) {
+    if (PageExceptions(page, kWholePage) != 0) {
         return false;
     }
     Candidate candidate(request.address);
@@ -351,29 +359,36 @@ bool RequestFilter::Blocks(const FilterRequest& request) const {
     return AnyMatches(blocking_, candidate, true) || !AnyMatches(exceptions_, candidate, false);
 }
 
-// `flag` 0: an exception of the page as a document; otherwise one with that flag.
-bool RequestFilter::PageException(std::string_view page, std::uint8_t flag) const {
+// Which of the `wanted` switches (PageSwitch) the page exceptions that match `page`
+// turn on; stops as soon as all of them are found.
+std::uint8_t RequestFilter::PageExceptions(std::string_view page, std::uint8_t wanted) const {
     if (pageExceptions_.byToken.empty() && pageExceptions_.untokened.empty()) {
-        return false;
+        return 0;
     }
     Candidate candidate(page);
     const std::string pageHost(candidate.Host());
     candidate.pageHost = pageHost;
     candidate.kind = MaskOf(RequestKind::Document);
-    return AnyInIndex(pageExceptions_, candidate.tokens, [&](std::uint32_t id) {
+    std::uint8_t found = 0;
+    AnyInIndex(pageExceptions_, candidate.tokens, [&](std::uint32_t id) {
         const Rule& rule = rules_[id];
-        const bool wanted =
-            flag == 0 ? (rule.kinds & candidate.kind) != 0 : (rule.flags & flag) != 0;
-        return wanted && RuleMatches(rule, candidate);
+        const auto switches = static_cast<std::uint8_t>(
+            ((rule.kinds & candidate.kind) != 0 ? kWholePage : 0) |
+            ((rule.flags & kHidingOff) != 0 ? kNoHiding : 0) |
+            ((rule.flags & kGenericHidingOff) != 0 ? kNoGenericHiding : 0));
+        if ((switches & wanted & ~found) != 0 && RuleMatches(rule, candidate)) {
+            found |= switches & wanted;
+        }
+        return found == wanted;
     });
+    return found;
 }
 
-bool RequestFilter::HidingOff(std::string_view page) const {
-    return PageException(page, kHidingOff);
-}
-
-bool RequestFilter::GenericHidingOff(std::string_view page) const {
-    return PageException(page, kGenericHidingOff) || HidingOff(page);
+PageHiding RequestFilter::HidingOn(std::string_view page) const {
+    const std::uint8_t found = PageExceptions(page, kNoHiding | kNoGenericHiding);
+    return (found & kNoHiding) != 0          ? PageHiding::None
+           : (found & kNoGenericHiding) != 0 ? PageHiding::SiteOnly
+                                             : PageHiding::All;
 }
 
 } // namespace zefra

@@ -20,16 +20,18 @@ struct FilterRequest {
     RequestKind kind = RequestKind::Other;
 };
 
+// Element hiding on a page: all of it, the site's own rules only ($generichide), or
+// none ($elemhide).
+enum class PageHiding { All, SiteOnly, None };
+
 class RequestFilter {
 public:
     RequestFilter() = default;
     explicit RequestFilter(const std::vector<const FilterList*>& lists);
 
     bool Blocks(const FilterRequest& request) const;
-    // Exceptions of the lists that switch element hiding off on `page`: all of it, or the
-    // generic rules only.
-    bool HidingOff(std::string_view page) const;
-    bool GenericHidingOff(std::string_view page) const;
+    // The element hiding that the lists' exceptions leave on `page`.
+    PageHiding HidingOn(std::string_view page) const;
 
     std::size_t RuleCount() const { return rules_.size(); }
 
@@ -53,7 +55,7 @@ private:
 
     bool RuleMatches(const Rule& rule, const Candidate& candidate) const;
     bool AnyMatches(const Index& index, const Candidate& candidate, bool importantOnly) const;
-    bool PageException(std::string_view page, std::uint8_t flag) const;
+    std::uint8_t PageExceptions(std::string_view page, std::uint8_t wanted) const;
 
     std::string patterns_;
     std::vector<DomainList> domains_;

@@ -108,11 +108,9 @@ TEST(RequestFilter, HidingSwitchedOffByExceptions) {
     const FilterList list =
         ParseFilterList("@@||quiet.test^$elemhide\n@@||plain.test^$generichide\n");
     const RequestFilter filter({&list});
-    EXPECT_TRUE(filter.HidingOff("http://quiet.test/a"));
-    EXPECT_TRUE(filter.GenericHidingOff("http://quiet.test/a"));
-    EXPECT_FALSE(filter.HidingOff("http://plain.test/a"));
-    EXPECT_TRUE(filter.GenericHidingOff("http://plain.test/a"));
-    EXPECT_FALSE(filter.GenericHidingOff("http://other.test/a"));
+    EXPECT_EQ(filter.HidingOn("http://quiet.test/a"), PageHiding::None);
+    EXPECT_EQ(filter.HidingOn("http://plain.test/a"), PageHiding::SiteOnly);
+    EXPECT_EQ(filter.HidingOn("http://other.test/a"), PageHiding::All);
     // They block nothing and let nothing through.
     EXPECT_FALSE(filter.Blocks({"http://quiet.test/x", "http://a.test/", RequestKind::Script}));
 }

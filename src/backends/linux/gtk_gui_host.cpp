@@ -26,7 +26,6 @@ constexpr char kTitle[] = "Zefra1.0-免费无广告";
 constexpr char kCaption[] = "信息：";
 constexpr char kFilterLabel[] = "广告过滤";
 constexpr char kListProblems[] = "广告过滤列表有问题：\n";
-constexpr const char* kClearRecentLinks = kClearRecentLinksText;
 enum RecentColumn { kRecentText, kRecentClears };
 
 // Theme minimum sizes would override the design's pixel sizes; this class is ours, so
@@ -470,8 +469,8 @@ void GtkGuiHost::ShowRecentLinks() {
                                           kRecentClears, FALSE, -1);
     }
     if (!recentLinks_->Items().empty()) {
-        gtk_list_store_insert_with_values(recentModel_, &row, -1, kRecentText, kClearRecentLinks,
-                                          kRecentClears, TRUE, -1);
+        gtk_list_store_insert_with_values(recentModel_, &row, -1, kRecentText,
+                                          kClearRecentLinksText, kRecentClears, TRUE, -1);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "backends/linux/posix_list_file_store.h"
 
+#include "backends/linux/file_descriptor.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,29 +13,6 @@
 namespace zefra::linux_backend {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    // Closes now, for the caller that must know whether the last writes reached the file.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 class FolderLock final : public ListFileStore::Lock {
 public:
@@ -75,10 +55,14 @@ std::optional<std::string> PosixListFileStore::Read(const std::filesystem::path&
     if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
-    std::string content(maxBytes, '\0');
+    // Sized by the file, not by the limit: a list's limit is many times a usual list.
+    std::string content(std::min(maxBytes, static_cast<std::size_t>(status.st_size) + 1), '\0');
     std::size_t size = 0;
     while (size < maxBytes) {
-        const ssize_t got = ::read(fd.Get(), content.data() + size, maxBytes - size);
+        if (size == content.size()) { // the file grew while it was read
+            content.resize(std::min(maxBytes, 2 * size + 4096));
+        }
+        const ssize_t got = ::read(fd.Get(), content.data() + size, content.size() - size);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -137,10 +121,10 @@ bool PosixListFileStore::Replace(const std::filesystem::path& file, std::string_
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    if (const int folder = ::open(FolderOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    if (const FileDescriptor folder(
+            ::open(FolderOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        folder.Get() >= 0) {
+        ::fsync(folder.Get());
     }
     return true;
 }

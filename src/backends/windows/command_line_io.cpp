@@ -1,6 +1,7 @@
 #include "backends/windows/command_line_io.h"
 
 #include "backends/windows/gbk_wide.h"
+#include "backends/windows/owned_handle.h"
 
 #include <climits>
 #include <memory>
@@ -15,11 +16,6 @@ namespace {
 struct LocalMemoryFree {
     void operator()(LPWSTR* memory) const { LocalFree(memory); }
 };
-
-struct HandleClose {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleClose>;
 
 // A console, a pipe, a file or a device such as NUL.
 bool Usable(HANDLE handle) {
@@ -37,7 +33,7 @@ OwnedHandle ParentConsoleOutput() {
     const HANDLE output =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
-    return OwnedHandle(output == INVALID_HANDLE_VALUE ? nullptr : output);
+    return Own(output);
 }
 
 void Write(HANDLE handle, const std::string& utf8) {

@@ -1,47 +1,26 @@
 #include "backends/windows/win32_list_file_store.h"
 
+#include "backends/windows/owned_handle.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cwctype>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <windows.h>
 
 namespace zefra::windows_backend {
 
 namespace {
 
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (Valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    HANDLE Get() const { return handle_; }
-    bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    // Closes now, for the caller that must know whether the file was closed cleanly.
-    bool Close() {
-        const HANDLE handle = handle_;
-        handle_ = nullptr;
-        return CloseHandle(handle) != 0;
-    }
-
-private:
-    HANDLE handle_;
-};
-
 class MutexLock final : public ListFileStore::Lock {
 public:
-    explicit MutexLock(HANDLE mutex) : mutex_(mutex) {}
-    ~MutexLock() override { ReleaseMutex(mutex_.Get()); }
+    explicit MutexLock(OwnedHandle mutex) : mutex_(std::move(mutex)) {}
+    ~MutexLock() override { ReleaseMutex(mutex_.get()); }
 
 private:
-    Handle mutex_;
+    OwnedHandle mutex_;
 };
 
 // One name for every process that means the same file: its absolute path, in lower case
@@ -95,24 +74,33 @@ std::optional<std::string> Win32ListFileStore::Read(const std::filesystem::path&
                                                     std::size_t maxBytes) {
     // Shared for deletion too, so that another process's save can replace the file
     // while it is read.
-    Handle handle(CreateFileW(file.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.Valid()) {
+    const OwnedHandle handle = Own(CreateFileW(
+        file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (handle == nullptr) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                    ? std::optional<std::string>(std::string())
                    : std::optional<std::string>();
     }
-    if (GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+    if (GetFileType(handle.get()) != FILE_TYPE_DISK) {
         return std::nullopt;
     }
-    std::string content(maxBytes, '\0');
+    // Sized by the file, not by the limit: a list's limit is many times a usual list.
+    LARGE_INTEGER fileSize{};
+    GetFileSizeEx(handle.get(), &fileSize);
+    std::string content(
+        std::min(maxBytes, static_cast<std::size_t>(std::max<LONGLONG>(fileSize.QuadPart, 0)) + 1),
+        '\0');
     std::size_t size = 0;
     while (size < maxBytes) {
-        const auto want = static_cast<DWORD>(std::min<std::size_t>(maxBytes - size, 1u << 20));
+        if (size == content.size()) { // the file grew while it was read
+            content.resize(std::min(maxBytes, 2 * size + 4096));
+        }
+        const auto want =
+            static_cast<DWORD>(std::min<std::size_t>(content.size() - size, 1u << 20));
         DWORD got = 0;
-        if (!ReadFile(handle.Get(), content.data() + size, want, &got, nullptr)) {
+        if (!ReadFile(handle.get(), content.data() + size, want, &got, nullptr)) {
             return std::nullopt;
         }
         if (got == 0) {
@@ -128,18 +116,17 @@ std::unique_ptr<ListFileStore::Lock>
 Win32ListFileStore::LockList(const std::filesystem::path& file) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, MutexName(file).c_str());
+    OwnedHandle mutex = Own(CreateMutexW(nullptr, FALSE, MutexName(file).c_str()));
     if (mutex == nullptr) {
         return nullptr;
     }
     // WAIT_ABANDONED: the last holder ended without releasing it; the list is still whole,
     // as every change is a rename.
-    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    const DWORD waited = WaitForSingleObject(mutex.get(), INFINITE);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        CloseHandle(mutex);
         return nullptr;
     }
-    return std::make_unique<MutexLock>(mutex);
+    return std::make_unique<MutexLock>(std::move(mutex));
 }
 
 bool Win32ListFileStore::Replace(const std::filesystem::path& file, std::string_view content) {
@@ -166,12 +153,14 @@ bool Win32ListFileStore::Replace(const std::filesystem::path& file, std::string_
             return false;
         }
     }
-    Handle written(made);
-    if (!written.Valid()) {
+    OwnedHandle written = Own(made);
+    if (written == nullptr) {
         return false;
     }
-    const bool complete = WriteAll(written.Get(), content) && FlushFileBuffers(written.Get());
-    if (!written.Close() || !complete || !MoveOver(name, *target)) {
+    const bool complete = WriteAll(written.get(), content) && FlushFileBuffers(written.get());
+    // Closed now, so that a failed close is seen: the last write may only fail there.
+    const bool closed = CloseHandle(written.release()) != 0;
+    if (!closed || !complete || !MoveOver(name, *target)) {
         DeleteFileW(name.c_str()); // made with CREATE_NEW above: ours, and a file
         return false;
     }

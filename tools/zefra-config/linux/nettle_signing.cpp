@@ -1,3 +1,4 @@
+#include "backends/linux/file_descriptor.h"
 #include "config/config_signature.h"
 #include "signing.h"
 #include "tool_platform.h"
@@ -17,23 +18,7 @@ namespace zefra::tools {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int Fd() const { return fd_; }
-    // Closes now, so that a failed close is seen: the last write may only fail there.
-    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
+using linux_backend::FileDescriptor;
 
 } // namespace
 
@@ -70,7 +55,7 @@ Ed25519Signature Sign(const Ed25519PrivateKey& key, const Text& message) {
 
 bool WriteKeyFile(const std::string& path, const Ed25519PrivateKey& key, std::string& error) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (file.Fd() < 0) {
+    if (file.Get() < 0) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
@@ -78,7 +63,7 @@ bool WriteKeyFile(const std::string& path, const Ed25519PrivateKey& key, std::st
     std::size_t written = 0;
     bool writtenOk = true;
     while (writtenOk && written < line.size()) {
-        const ssize_t n = ::write(file.Fd(), line.data() + written, line.size() - written);
+        const ssize_t n = ::write(file.Get(), line.data() + written, line.size() - written);
         writtenOk = n >= 0 || errno == EINTR;
         written += n > 0 ? static_cast<std::size_t>(n) : 0;
     }

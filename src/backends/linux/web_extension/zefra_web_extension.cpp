@@ -285,14 +285,15 @@ private:
         const gint64 started = g_get_monotonic_time();
         const std::shared_ptr<const Filters> filters = Current();
         const char* uri = webkit_frame_get_uri(frame);
-        if (!enabled_ || filters == nullptr || uri == nullptr || filters->requests.HidingOff(uri)) {
+        if (!enabled_ || filters == nullptr || uri == nullptr) {
             return;
         }
+        const PageHiding hiding = filters->requests.HidingOn(uri);
         const std::string host = HostOfAddress(uri);
-        if (host.empty()) {
+        if (hiding == PageHiding::None || host.empty()) {
             return;
         }
-        const bool generic = !filters->requests.GenericHidingOff(uri);
+        const bool generic = hiding == PageHiding::All;
         const std::string& sheet = SheetFor(*filters, host, generic);
         JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
         JSCValue* rules = jsc_value_new_string(context, sheet.c_str());
