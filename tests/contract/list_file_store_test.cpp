@@ -5,6 +5,7 @@
 #include "history/recent_links.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -80,8 +81,10 @@ TEST_F(ListFileStoreTest, MakesTheListsFolderForItsLock) {
     EXPECT_EQ(store.Read(deeper, 100), "http://a/1\n");
 }
 
-// Two windows playing at the same moment, over and over, while a third reads: every
-// save succeeds, no reader sees a part of a list, and no window's link is lost.
+// Two windows playing at the same moment, over and over, while another program reads
+// the file without the lock, a thousand times a second: every save succeeds, no reader
+// sees a part of a list, and no window's link is lost. (A reader that never lets go of
+// the file would starve the saves on Windows, which replaces no open file.)
 TEST_F(ListFileStoreTest, WindowsSavingAtOnceKeepEveryLinkAndNeverShowAPart) {
     constexpr int kRounds = 4;
     constexpr int kLinksEach = 25; // two windows' links together fill the list exactly
@@ -93,6 +96,7 @@ TEST_F(ListFileStoreTest, WindowsSavingAtOnceKeepEveryLinkAndNeverShowAPart) {
             if (text && !text->empty() && text->back() != '\n') {
                 ++partsSeen;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     for (int round = 0; round < kRounds; ++round) {
